@@ -1,0 +1,36 @@
+// app/crawl.h: the crawl driver: ask for a category, then walk its listing
+// pages in order, harvesting each.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "app/catalogue.h"
+#include "settings.h"
+
+namespace deckfetch::app {
+
+// Writes the menu to `out`, reads the answer from `in`, and walks every
+// listing page of the chosen category: for each, its address on a line,
+// its harvest (site/harvest.h), then the page count on a line. Throws
+// failure at the first step that fails; a bad answer fails before any fetch.
+void main(const run_settings& settings, std::istream& in, std::ostream& out);
+
+// The address of listing page `p` of `category`; the slug is followed by
+// two slashes, as the site's page bar writes it.
+std::string listing_address(const std::string& site_address, const Category& category,
+                            std::uint64_t p);
+
+// The page count of a listing, read from its page 1 at `address`: the last
+// capture of the last-page rule read as a whole number, or 1 when there is
+// none. Throws failure when that capture is no whole number.
+struct page_count {
+  bool none;           // zero or negative: no page is walked
+  std::uint64_t last;  // the last page otherwise (saturated)
+  std::string text;    // the count as written on its line
+};
+page_count page(const std::string& address, const transfer_limits& limits);
+
+}  // namespace deckfetch::app

@@ -1,0 +1,23 @@
+// settings.h: the fixed values of one run, filled in by the entry.
+#pragma once
+
+#include <string>
+
+namespace deckfetch {
+
+// Bounds on every page fetch and download.
+struct transfer_limits {
+  long connect_seconds = 30;  // to make the connection
+  long stall_seconds = 60;    // with less than one byte a second
+  long max_redirects = 5;
+};
+
+struct run_settings {
+  // Scheme and host of the template site, without a trailing slash.
+  std::string site_address;
+  // Where downloads are stored; ends with a slash.
+  std::string download_folder = "/newnew/";
+  transfer_limits limits;
+};
+
+}  // namespace deckfetch

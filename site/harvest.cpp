@@ -1,0 +1,32 @@
+#include "site/harvest.h"
+
+#include "site/fetch.h"
+#include "site/rules.h"
+#include "store/store.h"
+
+namespace deckfetch::site {
+
+std::string detail_address(const std::string& site_address, std::string_view reference) {
+  return site_address + "/" + std::string(reference);
+}
+
+std::string untitled_name(std::string_view reference) {
+  std::string_view segment = reference.substr(reference.find_last_of('/') + 1);
+  segment = segment.substr(0, std::min(segment.size(), segment.find_last_of('.')));
+  return segment.empty() ? "untitled" : std::string(segment);
+}
+
+void get_url(const std::string& address, const run_settings& settings, std::ostream& out) {
+  const auto references = find_all(detail_link_rule, fetch_page(address, settings.limits));
+  for (const std::string& reference : references) {
+    const std::string page =
+        fetch_page(detail_address(settings.site_address, reference), settings.limits);
+    const auto links = find_all(download_link_rule, page);
+    if (links.empty()) continue;
+    const auto titles = find_all(title_rule, page);
+    const std::string title = titles.empty() ? untitled_name(reference) : titles.back();
+    for (const std::string& link : links) store::store_download(link, title, links, settings, out);
+  }
+}
+
+}  // namespace deckfetch::site

@@ -1,0 +1,33 @@
+// site/http.h: one HTTP GET through libcurl, set up alike for pages and
+// downloads.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "settings.h"
+
+namespace deckfetch::site {
+
+// Where the body goes as it arrives. `write` follows libcurl's write
+// callback: it returns `size * count` to go on, anything else to stop the
+// transfer, after putting the reason in `*error`.
+struct body_sink {
+  size_t (*write)(char* data, size_t size, size_t count, void* context);
+  void* context;
+  const std::string* error;
+};
+
+struct get_request {
+  std::string user_agent;           // none sent when empty
+  bool error_status_fails = false;  // a final status of 400 or more fails
+};
+
+// GETs `address` (http or https only, redirects included, at most
+// `limits.max_redirects`) into `sink`, with no cookies and nothing kept for
+// the next call. Throws failure "`doing` `address`: reason" when the
+// transfer fails, stalls or times out.
+void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+              const body_sink& sink, const std::string& doing);
+
+}  // namespace deckfetch::site

@@ -1,0 +1,190 @@
+#include "site/rules.h"
+
+#include <cstring>
+#include <optional>
+
+#include "failure.h"
+
+namespace deckfetch::site {
+
+namespace {
+
+// A rule is a chain of pieces joined by ".*?". Each piece is a fixed number
+// of characters, so the first piece fixes where a match starts, and taking
+// every later piece at its earliest place on the line gives exactly the
+// leftmost match with its lazy runs settled shortest first. When a later
+// piece is missing from the rest of the line, no later start on that line
+// can match either, so the search moves on to the next line.
+
+struct atom {
+  bool any;          // "." : one character but a line feed
+  std::string text;  // otherwise: these bytes
+};
+
+struct mark {
+  size_t piece = 0;
+  size_t atom = 0;  // the mark stands before this atom of the piece
+};
+
+struct compiled_rule {
+  std::vector<std::vector<atom>> pieces;
+  mark open, close;
+};
+
+struct span {
+  size_t begin, end;
+};
+
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the UTF-8 sequence at `pos`; a byte that starts no valid
+// sequence counts as one character of its own.
+size_t char_length(std::string_view text, size_t pos) {
+  const auto c = static_cast<unsigned char>(text[pos]);
+  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
+                  : c >= 0xF0 && c < 0xF5 ? 4 : 1;
+  if (pos + length > text.size()) return 1;
+  for (size_t i = 1; i < length; ++i)
+    if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
+  return length;
+}
+
+compiled_rule compile(std::string_view rule) {
+  compiled_rule r;
+  r.pieces.emplace_back();
+  bool opened = false, closed = false, in_literal = false;
+  const auto fail = [&](const std::string& why) {
+    return failure("rule \"" + std::string(rule) + "\": " + why);
+  };
+  for (size_t i = 0; i < rule.size();) {
+    auto& atoms = r.pieces.back();
+    const char c = rule[i];
+    if (c == '(' || c == ')') {
+      if (c == '(' ? opened : !opened || closed) throw fail("needs exactly one \"(\" before one \")\"");
+      (c == '(' ? r.open : r.close) = {r.pieces.size() - 1, atoms.size()};
+      (c == '(' ? opened : closed) = true;
+      in_literal = false;
+      ++i;
+    } else if (c == '.' && rule.substr(i, 3) == ".*?") {
+      r.pieces.emplace_back();
+      in_literal = false;
+      i += 3;
+    } else if (c == '.') {
+      atoms.push_back({true, {}});
+      in_literal = false;
+      ++i;
+    } else if (c == '*' || c == '?') {
+      throw fail("\"*\" and \"?\" stand only in \".*?\"");
+    } else if (c == '\n') {
+      throw fail("a rule holds no line feed");
+    } else {
+      const size_t length = char_length(rule, i);
+      if (!in_literal) atoms.push_back({false, {}});
+      atoms.back().text.append(rule.substr(i, length));
+      in_literal = true;
+      i += length;
+    }
+  }
+  if (!closed) throw fail("needs exactly one \"(\" before one \")\"");
+  return r;
+}
+
+// The end of `atoms` matched at `pos`, or nothing when they do not match
+// there before `limit`.
+std::optional<size_t> match_at(const std::vector<atom>& atoms, std::string_view text, size_t pos,
+                               size_t limit) {
+  for (const atom& a : atoms) {
+    if (a.any) {
+      if (pos >= limit || text[pos] == '\n') return std::nullopt;
+      pos += char_length(text, pos);
+      if (pos > limit) return std::nullopt;
+    } else {
+      if (a.text.size() > limit - pos || text.compare(pos, a.text.size(), a.text) != 0)
+        return std::nullopt;
+      pos += a.text.size();
+    }
+  }
+  return pos;
+}
+
+// The earliest place at or after `from` where `atoms` match, ending by `limit`.
+std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view text, size_t from,
+                               size_t limit) {
+  size_t leading_any = 0;
+  while (leading_any < atoms.size() && atoms[leading_any].any) ++leading_any;
+  if (leading_any == atoms.size()) {
+    for (size_t p = from; p <= limit; p += p < limit ? char_length(text, p) : 1)
+      if (const auto end = match_at(atoms, text, p, limit)) return span{p, *end};
+    return std::nullopt;
+  }
+  // Look for the first literal with memmem, then step back over the "."s
+  // that stand before it.
+  const std::string& anchor = atoms[leading_any].text;
+  for (size_t search = from + leading_any; search < limit;) {
+    const void* hit = memmem(text.data() + search, limit - search, anchor.data(), anchor.size());
+    if (!hit) return std::nullopt;
+    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    size_t p = at;
+    bool room = true;
+    for (size_t i = 0; i < leading_any && room; ++i) {
+      if (p == from) {
+        room = false;
+        break;
+      }
+      --p;
+      for (int back = 0; back < 3 && p > from && is_continuation(static_cast<unsigned char>(text[p]));
+           ++back)
+        --p;
+    }
+    if (room)
+      if (const auto end = match_at(atoms, text, p, limit)) return span{p, *end};
+    search = at + 1;
+  }
+  return std::nullopt;
+}
+
+size_t offset_of(const mark& m, const compiled_rule& r, const std::vector<span>& places,
+                 std::string_view text) {
+  size_t pos = places[m.piece].begin;
+  const auto& atoms = r.pieces[m.piece];
+  for (size_t i = 0; i < m.atom; ++i) pos += atoms[i].any ? char_length(text, pos) : atoms[i].text.size();
+  return pos;
+}
+
+}  // namespace
+
+std::vector<std::string> find_all(std::string_view rule, std::string_view text) {
+  const compiled_rule r = compile(rule);
+  std::vector<std::string> captures;
+  std::vector<span> places(r.pieces.size());
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    const auto first = find_piece(r.pieces[0], text, pos, text.size());
+    if (!first) break;
+    const void* line_feed = std::memchr(text.data() + first->begin, '\n', text.size() - first->begin);
+    const size_t line_end =
+        line_feed ? static_cast<size_t>(static_cast<const char*>(line_feed) - text.data()) : text.size();
+    places[0] = *first;
+    bool matched = true;
+    for (size_t i = 1; i < r.pieces.size() && matched; ++i) {
+      const auto next = find_piece(r.pieces[i], text, places[i - 1].end, line_end);
+      if (next) places[i] = *next;
+      matched = next.has_value();
+    }
+    if (!matched) {
+      pos = line_end + 1;
+      continue;
+    }
+    const size_t begin = offset_of(r.open, r, places, text);
+    const size_t end = offset_of(r.close, r, places, text);
+    captures.emplace_back(text.substr(begin, end - begin));
+    const size_t match_end = places.back().end;
+    // An empty match would be found again at the same place.
+    pos = match_end > first->begin ? match_end
+          : match_end < text.size() ? match_end + char_length(text, match_end)
+                                    : text.size() + 1;
+  }
+  return captures;
+}
+
+}  // namespace deckfetch::site

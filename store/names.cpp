@@ -1,0 +1,49 @@
+#include "store/names.h"
+
+#include "failure.h"
+
+namespace deckfetch::store {
+
+namespace {
+
+std::string without_separators(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '/' || c == '\\' || c == '\0') c = '_';
+  return out;
+}
+
+// `text` cut to at most `bytes` bytes without splitting a UTF-8 sequence.
+std::string_view cut(std::string_view text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+}  // namespace
+
+std::string extension_of(std::string_view link) {
+  constexpr std::string_view soft = "/soft/";
+  const size_t at = link.find(soft);
+  if (at == std::string_view::npos)
+    throw failure("download link " + std::string(link) + " holds no \"/soft/\"");
+  std::string_view part = link.substr(at + soft.size());
+  part = part.substr(0, part.find(soft));
+  const size_t dot = part.find('.');
+  if (dot == std::string_view::npos)
+    throw failure("download link " + std::string(link) + " has no \".\" after \"/soft/\"");
+  part = part.substr(dot + 1);
+  return std::string(part.substr(0, part.find('.')));
+}
+
+std::string file_name(std::string_view title, std::string_view extension, unsigned n) {
+  const std::string suffix = n > 1 ? " (" + std::to_string(n) + ")" : "";
+  const std::string ext = "." + std::string(cut(without_separators(extension), name_limit / 2));
+  const std::string safe_title = without_separators(title);
+  std::string name =
+      std::string(cut(safe_title, name_limit - suffix.size() - ext.size())) + suffix + ext;
+  if (name == "." || name == "..") name.assign(name.size(), '_');
+  return name;
+}
+
+}  // namespace deckfetch::store

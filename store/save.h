@@ -1,0 +1,25 @@
+// store/save.h: downloading one link into the download folder, whole or not
+// at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "settings.h"
+
+namespace deckfetch::store {
+
+// Downloads `link` byte for byte into `folder` (which exists and ends with
+// "/") under file_name(`title`, `extension`) (store/names.h), and returns
+// the path that holds it. The body is streamed into a hidden temporary file
+// ".deckfetch-….part" that is renamed only once complete and removed when
+// anything fails, so no final name ever holds part of a file. A final name
+// already taken by the same bytes stands for this download; one taken by
+// other bytes is left alone and the next free name "title (2).ext", … is
+// used. An error status (400 or more) fails the download. Throws failure
+// naming the link or the path.
+std::string save_download(const std::string& link, const std::string& folder,
+                          std::string_view title, std::string_view extension,
+                          const transfer_limits& limits);
+
+}  // namespace deckfetch::store

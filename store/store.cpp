@@ -1,0 +1,45 @@
+#include "store/store.h"
+
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+#include "failure.h"
+#include "store/completion_line.h"
+#include "store/names.h"
+#include "store/pause.h"
+#include "store/save.h"
+
+namespace deckfetch::store {
+
+namespace {
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void store_download(const std::string& link, const std::string& title,
+                    const std::vector<std::string>& links, const run_settings& settings,
+                    std::ostream& out) {
+  const std::string extension = extension_of(link);
+  if (!starts_with_ignoring_case(link, "http://") && !starts_with_ignoring_case(link, "https://"))
+    throw failure("download link " + link + " is not an http or https address");
+
+  const std::string& folder = settings.download_folder;
+  std::error_code ec;
+  const bool folder_was_there = std::filesystem::exists(folder, ec);
+  if (ec) throw failure("looking for folder " + folder + ": " + ec.message());
+  if (!folder_was_there && !std::filesystem::create_directories(folder, ec) && ec)
+    throw failure("creating folder " + folder + ": " + ec.message());
+
+  save_download(link, folder, title, extension, settings.limits);
+  out << completion_line(links, title) << '\n' << std::flush;
+  pause_seconds(folder_was_there ? 2 : 1);
+}
+
+}  // namespace deckfetch::store
