@@ -1,0 +1,95 @@
+"""Runs the real deckfetch against the sample site, in a private root.
+
+Each run gets a fresh temporary root whose /newnew/ is a plain folder the
+test can look into (or absent), and a fresh sample site that records what it
+was asked. The binary reaches the site through http_proxy.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(TOP, "tests", "sample_site"))
+import server  # noqa: E402
+
+BINARY = os.environ.get("DECKFETCH_BINARY", os.path.join(TOP, "build", "deckfetch"))
+SITE = os.environ.get("DECKFETCH_SITE_ADDRESS", "http://template-site.invalid")
+SCENARIOS = os.path.join(TOP, "tests", "sample_site", "scenarios")
+PRIVATE_ROOT = os.path.join(TOP, "scripts", "private-root")
+
+
+class Run:
+    def __init__(self, rc, stdout, stderr, requests, files):
+        self.rc = rc
+        self.stdout = stdout          # bytes, exactly as written
+        self.stderr = stderr          # text
+        self.requests = requests      # what the site received, in order
+        self.files = files            # name -> bytes in /newnew/ after the run, or None
+
+    @property
+    def lines(self):
+        """Standard output after the menu, as text lines."""
+        return self.stdout.decode("utf-8").split("\n")[12:-1]
+
+    @property
+    def targets(self):
+        return [r["target"] for r in self.requests]
+
+
+def folder_contents(folder):
+    if not os.path.isdir(folder):
+        return None
+    out = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as f:
+            out[name] = f.read()
+    return out
+
+
+def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120):
+    """Runs deckfetch with `answer` (bytes or text) on standard input against
+    the sample scenario `scenario`. `newnew` is "present" (a folder holding
+    `preload`, name -> bytes) or "absent". `proxy` replaces the site's
+    address as the proxy (for a site that is not there)."""
+    workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
+    try:
+        root = os.path.join(workdir, "root")
+        os.makedirs(root)
+        if newnew == "present":
+            os.makedirs(os.path.join(root, "newnew"))
+            for name, data in (preload or {}).items():
+                with open(os.path.join(root, "newnew", name), "wb") as f:
+                    f.write(data)
+        site = server.start(os.path.join(SCENARIOS, scenario))
+        env = {k: v for k, v in os.environ.items()
+               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
+        env["http_proxy"] = proxy or f"http://127.0.0.1:{site.port}"
+        if isinstance(answer, str):
+            answer = answer.encode("utf-8")
+        try:
+            done = subprocess.run([PRIVATE_ROOT, root, "--", BINARY], input=answer,
+                                  capture_output=True, env=env, timeout=timeout)
+        finally:
+            site.shutdown()
+            site.server_close()
+        return Run(done.returncode, done.stdout, done.stderr.decode("utf-8", "replace"),
+                   list(site.requests), folder_contents(os.path.join(root, "newnew")))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def main():
+    """Runs the calling module's tests, or skips them with exit status 77
+    when no private root can be made here. Under DECKFETCH_REQUIRE_E2E=1 a
+    skip is a failure."""
+    if subprocess.run([PRIVATE_ROOT, "--probe"]).returncode != 0:
+        print("skipped: no private mount namespace and chroot here (needs root, or "
+              "unprivileged user namespaces); the end-to-end tests cannot run",
+              file=sys.stderr)
+        sys.exit(1 if os.environ.get("DECKFETCH_REQUIRE_E2E") == "1" else 77)
+    unittest.main(module="__main__", verbosity=2)

@@ -1,0 +1,67 @@
+"""The walk over a category's listing pages, and how its page count is read."""
+
+import unittest
+
+import harness
+from harness import SITE, run
+from test_menu import MENU, listing
+
+
+class Walk(unittest.TestCase):
+    def assert_walked(self, r, section, slug, count, shown=None):
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.stderr, "")
+        pages = [listing(section, slug, p) for p in range(1, count + 1)]
+        expected = []
+        for address in pages:
+            expected += [address, shown or str(count)]
+        self.assertEqual(r.lines, expected)
+        # page 1 is read once for the count, then once more when it is walked
+        self.assertEqual(r.targets, [pages[0]] + pages)
+
+    def test_page_counts(self):
+        cases = [
+            ("1\n", ("moban", "jianjie"), 23),   # the page bar's last page
+            ("2\n", ("moban", "danya"), 3),      # two last-page links: the later one
+            ("3\n", ("moban", "shangwu"), 1),    # no last-page link
+            ("7\n", ("moban", "jianzhu"), 3),    # CRLF line ends
+            ("8\n", ("moban", "gudian"), 2),     # page 1 answered with 404
+            ("9\n", ("moban", "shishang"), 2),   # full-width digits in the link
+        ]
+        for answer, (section, slug), count in cases:
+            with self.subTest(slug=slug):
+                self.assert_walked(run(answer, "walk"), section, slug, count)
+
+    def test_count_of_zero_or_less_walks_nothing(self):
+        for answer in ["5\n", "6\n"]:
+            with self.subTest(answer=answer):
+                r = run(answer, "walk")
+                self.assertEqual(r.rc, 0, r.stderr)
+                self.assertEqual(r.stdout, MENU)
+                self.assertEqual(len(r.requests), 1)
+
+    def test_earlier_link_on_the_same_line_spoils_the_count(self):
+        r = run("4\n", "walk")
+        self.assertEqual(r.rc, 1)
+        self.assertEqual(r.stdout, MENU)
+        self.assertIn("page count \"2.html'>2</a> <a href='ppt_yishu_9\"", r.stderr)
+        self.assertIn(listing("moban", "yishu"), r.stderr)
+
+    def test_requests_go_out_as_built_and_plain(self):
+        r = run("3\n", "walk")
+        first = r.requests[0]
+        self.assertEqual(first["target"], f"{SITE}/moban/shangwu//ppt_shangwu_1.html")
+        headers = {k.lower(): v for k, v in first["headers"]}
+        self.assertNotIn("cookie", headers)
+        self.assertIn("Chrome/63.0.3239.132", headers.get("user-agent", ""))
+
+    def test_unreachable_site_ends_the_run(self):
+        r = run("3\n", "walk", proxy="http://127.0.0.1:9")
+        self.assertEqual(r.rc, 1)
+        self.assertEqual(r.stdout, MENU)
+        self.assertRegex(r.stderr, "^deckfetch: error: fetching " +
+                         listing("moban", "shangwu").replace(".", r"\.") + ": .+\n$")
+
+
+if __name__ == "__main__":
+    harness.main()
