@@ -1,0 +1,177 @@
+#include "site/rules.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <random>
+
+#include "failure.h"
+
+namespace deckfetch::site {
+namespace {
+
+using captures = std::vector<std::string>;
+
+// The same rule in RE2's syntax: our literals quoted, the rest as it stands.
+std::string as_re2(std::string_view rule) {
+  std::string out;
+  for (size_t i = 0; i < rule.size(); ++i) {
+    const char c = rule[i];
+    if (rule.substr(i, 3) == ".*?") {
+      out += ".*?";
+      i += 2;
+    } else if (c == '.' || c == '(' || c == ')') {
+      out += c;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      out += c;
+    } else {
+      out += re2::RE2::QuoteMeta(std::string(1, c));
+    }
+  }
+  return out;
+}
+
+captures re2_find_all(std::string_view rule, std::string_view text) {
+  const re2::RE2 re(as_re2(rule), re2::RE2::Quiet);
+  EXPECT_TRUE(re.ok()) << re.error();
+  captures out;
+  re2::StringPiece match[2];
+  size_t pos = 0;
+  while (pos <= text.size() &&
+         re.Match(re2::StringPiece(text.data(), text.size()), pos, text.size(), re2::RE2::UNANCHORED,
+                  match, 2)) {
+    out.emplace_back(match[1].data(), match[1].size());
+    const size_t end = static_cast<size_t>(match[0].data() + match[0].size() - text.data());
+    pos = end > pos || !match[0].empty() ? end : pos + 1;
+  }
+  return out;
+}
+
+TEST(FindAll, LastPageRule) {
+  struct row {
+    const char* text;
+    captures expected;
+  };
+  const row rows[] = {
+      {"<a href='ppt_jianjie_23.html'>末页</a>", {"23"}},
+      {"<a href='ppt_a_b_23.html'>末页</a>", {"b_23"}},
+      {"x\n<a href='ppt_j_5.html'>末页</a>\r\n<a href='ppt_j_3.html'>末页</a>\r\n", {"5", "3"}},
+      {"<a href='ppt_j_2.html'>2</a> <a href='ppt_j_9.html'>末页</a>",
+       {"2.html'>2</a> <a href='ppt_j_9"}},
+      {"<a href='ppt_j_9.html'>末\n页</a>", {}},
+      {"<a href='ppt_j_9xhtml'>末页</a>", {"9"}},  // "." of ".html" is any character
+      {"<a href='ppt_j_9\rhtml'>末页</a>", {"9"}},
+      {"<a href='ppt_j_\r9.html'>末页</a>", {"\r9"}},
+      {"<A href='ppt_j_9.html'>末页</a>", {}},
+      {"", {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(r.expected, find_all(last_page_rule, r.text));
+    EXPECT_EQ(r.expected, re2_find_all(last_page_rule, r.text));
+  }
+}
+
+TEST(FindAll, HarvestRules) {
+  struct row {
+    std::string_view rule;
+    const char* text;
+    captures expected;
+  };
+  const row rows[] = {
+      {detail_link_rule, "<h2><a href=\"/ppt/1.html\" target=\"_blank\">甲</a></h2>", {"/ppt/1.html"}},
+      {detail_link_rule,
+       "<h2><a href=\"a\" target=\"_blank\">1</a></h2><h2><a href=\"b\" target=\"_blank\">2</a></h2>",
+       {"a", "b"}},
+      {detail_link_rule,
+       "<h2><a href=\"a\" target=\"_blank\">1</a></p> <h2><a href=\"b\" target=\"_blank\">2</a></h2>",
+       {"a"}},
+      {detail_link_rule, "<h2><a href=\"a\" title=\"t\" target=\"_blank\">1</a></h2>", {"a\" title=\"t"}},
+      {detail_link_rule, "<h2><a href=\"a\" target=\"_blank\">1\n</a></h2>", {}},
+      {download_link_rule,
+       "<a href=\"http://d/soft/1.zip\" target=\"_blank\"> 第一PPT素材下载（网通电信双线） </a>",
+       {"http://d/soft/1.zip"}},
+      {download_link_rule,
+       "<a href=\"x\" target=\"_blank\">other</a> <a href=\"http://d/soft/1.zip\" target=\"_blank\"> "
+       "第一PPT素材下载（网通电信双线） </a>",
+       {"x\" target=\"_blank\">other</a> <a href=\"http://d/soft/1.zip"}},
+      {download_link_rule,
+       "<a href=\"http://d/soft/1.zip\" target=\"_blank\">第一PPT素材下载（网通电信双线）</a>", {}},
+      {title_rule, "<h1>一</h1><h1>二 &amp; <b>三</b></h1>", {"一", "二 &amp; <b>三</b>"}},
+      {title_rule, "<h1></h1>", {""}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(r.expected, find_all(r.rule, r.text));
+    EXPECT_EQ(r.expected, re2_find_all(r.rule, r.text));
+  }
+}
+
+TEST(FindAll, RefusesRulesOutsideTheNotation) {
+  for (const char* rule : {"a", "(a", "a)", ")a(", "(a)(b)", "a*b(c)", "(a?)", "(a.*)", "(a)\nb"}) {
+    SCOPED_TRACE(rule);
+    EXPECT_THROW(find_all(rule, "abc"), failure);
+  }
+}
+
+// Random texts made of the rules' own pieces, so that openings, partial
+// matches and completions meet in every order.
+std::string random_text(std::mt19937& random, size_t pieces) {
+  static const char* const parts[] = {
+      "<a href='ppt_", "_", "23", ".html'>末页</a>", "html'>末页</a>", "'", "\"", "\n", "\r\n", "\r",
+      "<h2><a href=\"", "\" target=\"_blank\">", "</a></h2>", "</a>", "<h1>", "</h1>", "x", "末", "页",
+      "<a href=\"", "> 第一PPT素材下载（网通电信双线） </a>", "（", "a", "b", ".", "ab", "ba"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(parts) - 1);
+  std::string text;
+  for (size_t i = 0; i < pieces; ++i) text += parts[pick(random)];
+  return text;
+}
+
+// A random rule of the notation that begins and ends with a character.
+std::string random_rule(std::mt19937& random) {
+  static const char* const items[] = {"a", "b", "末", ".", ".*?", "'", "x"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(items) - 1), length(0, 5);
+  std::string rule = random() % 2 ? "a" : "末";
+  const size_t before = length(random), inside = length(random), after = length(random);
+  for (size_t i = 0; i < before; ++i) rule += items[pick(random)];
+  rule += "(";
+  for (size_t i = 0; i < inside; ++i) rule += items[pick(random)];
+  rule += ")";
+  for (size_t i = 0; i < after; ++i) rule += items[pick(random)];
+  rule += random() % 2 ? "b" : "x";
+  return rule;
+}
+
+TEST(FindAll, AgreesWithRe2OnTheFourRules) {
+  std::mt19937 random(20261216);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = random_text(random, 1 + i % 60);
+    for (std::string_view rule : {last_page_rule, detail_link_rule, download_link_rule, title_rule}) {
+      ASSERT_EQ(re2_find_all(rule, text), find_all(rule, text)) << "rule " << rule << "\ntext " << text;
+    }
+  }
+}
+
+TEST(FindAll, AgreesWithRe2OnRandomRules) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string rule = random_rule(random);
+    for (int j = 0; j < 5; ++j) {
+      const std::string text = random_text(random, 1 + (i + j) % 40);
+      ASSERT_EQ(re2_find_all(rule, text), find_all(rule, text)) << "rule " << rule << "\ntext " << text;
+    }
+  }
+}
+
+TEST(FindAll, StaysLinearOnLongLinesOfOpenings) {
+  std::string line;
+  while (line.size() < 4 << 20) line += "<a href='ppt_x_1 <h2><a href=\"y\" target=\"_blank\">z ";
+  for (std::string_view rule : {last_page_rule, detail_link_rule, download_link_rule, title_rule})
+    EXPECT_TRUE(find_all(rule, line).empty());
+  line += "_2.html'>末页</a>";
+  EXPECT_EQ(1u, find_all(last_page_rule, line).size());
+}
+
+}  // namespace
+}  // namespace deckfetch::site
