@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/crawl.h"
+#include "interrupt.h"
 #include "settings.h"
 
 #ifndef DECKFETCH_SITE_ADDRESS
@@ -13,7 +14,7 @@
 #endif
 
 int main() {
-  // Console text is UTF-8 whatever the locale; nothing here reads it.
+  // Console text goes out as UTF-8 bytes whatever the locale.
   std::ios::sync_with_stdio(false);
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     std::cerr << "deckfetch: error: cannot start libcurl\n";
@@ -21,6 +22,7 @@ int main() {
   }
   int status = 1;
   try {
+    deckfetch::watch_for_interrupts();
     deckfetch::run_settings settings;
     settings.site_address = DECKFETCH_SITE_ADDRESS;
     deckfetch::app::main(settings, std::cin, std::cout);
@@ -28,6 +30,7 @@ int main() {
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "deckfetch: error: " << e.what() << '\n';
+    if (const int signal = deckfetch::interrupting_signal()) status = 128 + signal;
   }
   curl_global_cleanup();
   return status;

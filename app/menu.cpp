@@ -2,6 +2,7 @@
 
 #include "app/whole_number.h"
 #include "failure.h"
+#include "interrupt.h"
 
 namespace deckfetch::app {
 
@@ -19,8 +20,10 @@ std::string menu_text() {
 
 std::string read_answer(std::istream& in) {
   std::string line;
-  if (!std::getline(in, line) && line.empty())
+  if (!std::getline(in, line) && line.empty()) {
+    throw_if_interrupted("reading the answer");
     throw failure("no answer: standard input ended before a category number");
+  }
   return line;
 }
 

@@ -2,9 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <csignal>
 #include <memory>
 
 #include "failure.h"
+#include "interrupt.h"
+#include "site/progress.h"
+#include "site/request_address.h"
 
 namespace deckfetch::site {
 
@@ -16,16 +20,35 @@ using handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 // default costs a quarter of it on loopback.
 constexpr long receive_buffer_bytes = 512 * 1024;
 
+int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) noexcept {
+  if (interrupting_signal()) return 1;
+  update_progress(*static_cast<progress*>(context), received, total);
+  return 0;
+}
+
+std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
+  if (code == CURLE_ABORTED_BY_CALLBACK && interrupting_signal())
+    return interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM";
+  if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
+  std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
+  if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
+    why = "timed out: " + why;
+  return why;
+}
+
 }  // namespace
 
 void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
+  throw_if_interrupted(doing + " " + address);
   handle curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) throw failure(doing + " " + address + ": cannot start a libcurl transfer");
-  char reason[CURL_ERROR_SIZE] = "";
+  const std::string wire_address = request_address(address);
+  char buffer[CURL_ERROR_SIZE] = "";
+  progress shown = start_progress(request.progress_name);
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
+  curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -35,16 +58,17 @@ void http_get(const std::string& address, const get_request& request, const tran
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
   if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
   if (request.error_status_fails) curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, sink.write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, sink.context);
 
   const CURLcode code = curl_easy_perform(c);
-  if (code == CURLE_OK) return;
-  std::string why = reason[0] ? reason : curl_easy_strerror(code);
-  if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) why = *sink.error;
-  throw failure(doing + " " + address + ": " + why);
+  end_progress(shown);
+  if (code != CURLE_OK) throw failure(doing + " " + address + ": " + reason_for(code, buffer, sink));
 }
 
 }  // namespace deckfetch::site

@@ -21,12 +21,15 @@ struct body_sink {
 struct get_request {
   std::string user_agent;           // none sent when empty
   bool error_status_fails = false;  // a final status of 400 or more fails
+  std::string progress_name;        // a progress line on a terminal when set
 };
 
-// GETs `address` (http or https only, redirects included, at most
-// `limits.max_redirects`) into `sink`, with no cookies and nothing kept for
-// the next call. Throws failure "`doing` `address`: reason" when the
-// transfer fails, stalls or times out.
+// GETs `address` into `sink`, sent in its request form
+// (site/request_address.h), with no cookies and nothing kept for the next
+// call. Redirects are followed, at most `limits.max_redirects`, to http and
+// https only. Throws failure "`doing` `address`: reason" when the transfer
+// fails, cannot connect within `limits.connect_seconds`, moves less than a
+// byte a second for `limits.stall_seconds`, or is interrupted (interrupt.h).
 void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

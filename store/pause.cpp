@@ -1,10 +1,18 @@
 #include "store/pause.h"
 
-#include <chrono>
-#include <thread>
+#include <time.h>
+
+#include <cerrno>
+
+#include "interrupt.h"
 
 namespace deckfetch::store {
 
-void pause_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+void pause_seconds(int seconds) {
+  timespec left{seconds, 0};
+  // A signal cuts the pause short, and the run ends at once.
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) throw_if_interrupted("pausing");
+  throw_if_interrupted("pausing");
+}
 
 }  // namespace deckfetch::store

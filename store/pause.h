@@ -3,7 +3,8 @@
 
 namespace deckfetch::store {
 
-// Blocks for `seconds` whole seconds.
+// Blocks for `seconds` whole seconds. Throws failure at once when the run
+// is interrupted (interrupt.h).
 void pause_seconds(int seconds);
 
 }  // namespace deckfetch::store

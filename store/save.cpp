@@ -83,7 +83,8 @@ std::string save_download(const std::string& link, const std::string& folder,
   std::unique_ptr<const std::string, decltype(remove_file)> unfinished(&temp, remove_file);
 
   file_sink sink{file.get(), {}};
-  site::http_get(link, {{}, true}, limits, {write_to_file, &sink, &sink.error}, "downloading");
+  site::http_get(link, {{}, true, file_name(title, extension)}, limits,
+                 {write_to_file, &sink, &sink.error}, "downloading");
   if (std::fclose(file.release()) != 0) throw failure(os_error("writing", temp));
 
   for (unsigned n = 1;; ++n) {

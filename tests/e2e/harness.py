@@ -51,36 +51,57 @@ def folder_contents(folder):
     return out
 
 
+class Session:
+    """A deckfetch run under way, with its own root and sample site."""
+
+    def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None):
+        self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
+        root = os.path.join(self.workdir, "root")
+        self.newnew = os.path.join(root, "newnew")
+        os.makedirs(root)
+        if newnew == "present":
+            os.makedirs(self.newnew)
+            for name, data in (preload or {}).items():
+                with open(os.path.join(self.newnew, name), "wb") as f:
+                    f.write(data)
+        self.site = server.start(os.path.join(SCENARIOS, scenario))
+        env = {k: v for k, v in os.environ.items()
+               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
+        env["http_proxy"] = proxy or f"http://127.0.0.1:{self.site.port}"
+        if isinstance(answer, str):
+            answer = answer.encode("utf-8")
+        answer_path = os.path.join(self.workdir, "answer")
+        with open(answer_path, "wb") as f:
+            f.write(answer)
+        with open(answer_path, "rb") as stdin:
+            self.proc = subprocess.Popen([PRIVATE_ROOT, root, "--", BINARY], stdin=stdin,
+                                         stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE if stderr is None else stderr,
+                                         env=env)
+
+    def wait(self, timeout=120):
+        """Waits for the end of the run and returns what it did."""
+        try:
+            stdout, stderr = self.proc.communicate(timeout=timeout)
+        finally:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+            self.site.shutdown()
+            self.site.server_close()
+        try:
+            return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
+                       list(self.site.requests), folder_contents(self.newnew))
+        finally:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+
 def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120):
     """Runs deckfetch with `answer` (bytes or text) on standard input against
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
     `preload`, name -> bytes) or "absent". `proxy` replaces the site's
     address as the proxy (for a site that is not there)."""
-    workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
-    try:
-        root = os.path.join(workdir, "root")
-        os.makedirs(root)
-        if newnew == "present":
-            os.makedirs(os.path.join(root, "newnew"))
-            for name, data in (preload or {}).items():
-                with open(os.path.join(root, "newnew", name), "wb") as f:
-                    f.write(data)
-        site = server.start(os.path.join(SCENARIOS, scenario))
-        env = {k: v for k, v in os.environ.items()
-               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
-        env["http_proxy"] = proxy or f"http://127.0.0.1:{site.port}"
-        if isinstance(answer, str):
-            answer = answer.encode("utf-8")
-        try:
-            done = subprocess.run([PRIVATE_ROOT, root, "--", BINARY], input=answer,
-                                  capture_output=True, env=env, timeout=timeout)
-        finally:
-            site.shutdown()
-            site.server_close()
-        return Run(done.returncode, done.stdout, done.stderr.decode("utf-8", "replace"),
-                   list(site.requests), folder_contents(os.path.join(root, "newnew")))
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
+    return Session(answer, scenario, newnew, preload, proxy).wait(timeout)
 
 
 def main():

@@ -11,6 +11,8 @@ routes:
   {"status": 404, ...}             any status (default 200)
   {"location": "/soft/a.zip"}      a redirect (status defaults to 302)
   {"drop_after": 1000, ...}        announce the whole body, send this much, hang up
+  {"pause_after": 1000, "seconds": 2, ...}  send this much, wait, send the rest
+  {"rate": 4000000, ...}           send about this many bytes a second
   {"stall": true}                  read the request, never answer
   {"chunked": true, ...}           send the body chunked, with no length
 
@@ -80,6 +82,7 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.folder = folder
         self.routes = load_scenario(folder)
         self.requests = []
+        self.arrived = []  # targets, as soon as their request line is read
         self.lock = threading.Lock()
         self.log_path = log_path
         super().__init__(("127.0.0.1", 0), Handler)
@@ -108,6 +111,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         target = self.path
         path = path_of(target)
         route = find_route(site.routes, path)
+        with site.lock:
+            site.arrived.append(target)
         entry = {"target": target, "path": path, "headers": list(self.headers.items()),
                  "start": started}
         try:
@@ -132,9 +137,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             status = route.get("status", 302)
             headers["Location"] = route["location"]
         self.send(status, body, headers, drop_after=route.get("drop_after"),
-                  chunked=route.get("chunked", False))
+                  chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
+                  seconds=route.get("seconds", 0), rate=route.get("rate"))
 
-    def send(self, status, body, headers, drop_after=None, chunked=False):
+    def send(self, status, body, headers, drop_after=None, chunked=False, pause_after=None,
+             seconds=0, rate=None):
         self.send_response(status)
         for name, value in headers.items():
             self.send_header(name, value)
@@ -149,6 +156,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if pause_after is not None:
+            self.wfile.write(body[:pause_after])
+            self.wfile.flush()
+            time.sleep(seconds)
+            body = body[pause_after:]
+        if rate:
+            step = max(1, rate // 10)
+            for i in range(0, len(body), step):
+                self.wfile.write(body[i:i + step])
+                self.wfile.flush()
+                time.sleep(0.1)
+            body = b""
         if chunked:
             for i in range(0, len(body), 64 * 1024):
                 piece = body[i:i + 64 * 1024]

@@ -1,0 +1,16 @@
+// site/request_address.h: the form in which an address goes out on the wire.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace deckfetch::site {
+
+// `address` with every byte that cannot stand in a request line unchanged
+// percent-encoded: blanks and other control characters, bytes of non-ASCII
+// characters (so UTF-8 text becomes its %XX bytes), and a "%" not followed by
+// two hex digits. Valid %XX escapes, doubled slashes and everything else stay
+// as they are; the scheme and host are left alone.
+std::string request_address(std::string_view address);
+
+}  // namespace deckfetch::site

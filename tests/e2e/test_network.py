@@ -1,0 +1,117 @@
+"""Redirects, addresses that need encoding, progress and interruption."""
+
+import os
+import pty
+import signal
+import threading
+import time
+import unittest
+
+import harness
+import server
+from harness import SITE, Session, run
+
+S = "http://template-site.invalid/soft/"
+
+
+def wait_for(condition, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class Network(unittest.TestCase):
+    def test_download_follows_a_redirect_chain(self):
+        r = run("1\n", "network")
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)})
+        self.assertEqual(r.targets[-4:], [S + "2021/hop.zip", "http://template-site.invalid/r/1",
+                                          "http://template-site.invalid/r/2",
+                                          "http://mirror.template-site.invalid/r/3"])
+
+    def test_redirect_to_a_local_file_is_refused(self):
+        r = run("2\n", "network")
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S + "2021/local.zip: .+\\n$")
+        self.assertEqual(r.files, {})
+
+    def test_blanks_and_chinese_letters_go_out_percent_encoded(self):
+        r = run("3\n", "network")
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertIn(f"{SITE}/ppt/%E5%B9%B4%E4%BC%9A%20%E8%AF%A6%E6%83%85.html", r.targets)
+        self.assertIn(S + "2021/%E5%B9%B4%E4%BC%9A%20%E6%A8%A1%E6%9D%BF.zip", r.targets)
+        self.assertEqual(r.files, {"年会 模板.zip": server.generated_bytes(777, 52)})
+        self.assertIn(f"['{S}2021/年会 模板.zip'] <年会 模板>下载完毕", r.lines)
+
+    def test_downloads_send_no_header_of_their_own(self):
+        r = run("3\n", "network")
+        download = next(q for q in r.requests if "/soft/" in q["target"])
+        self.assertNotIn("user-agent", [k.lower() for k, _ in download["headers"]])
+
+    def test_interrupt_mid_download_leaves_no_temporary_file(self):
+        for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+            with self.subTest(signal=sig):
+                s = Session("4\n", "network")
+                self.assertTrue(wait_for(lambda: S + "2021/slow.zip" in s.site.arrived))
+                time.sleep(0.5)
+                self.assertTrue(any(n.endswith(".part") for n in os.listdir(s.newnew)))
+                s.proc.send_signal(sig)
+                started = time.time()
+                r = s.wait(timeout=20)
+                self.assertLess(time.time() - started, 2.5)
+                self.assertEqual(r.rc, status)
+                self.assertEqual(r.files, {})
+                self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
+                                 "2021/slow.zip: interrupted by SIG(INT|TERM)\\n$")
+
+    def test_interrupt_during_a_pause_ends_the_run_at_once(self):
+        s = Session("1\n", "network")
+        self.assertTrue(wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
+        s.proc.send_signal(signal.SIGINT)
+        started = time.time()
+        r = s.wait(timeout=20)
+        self.assertLess(time.time() - started, 1.0)
+        self.assertEqual(r.rc, 130)
+        self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)})
+        self.assertEqual(r.stderr, "deckfetch: error: pausing: interrupted by SIGINT\n")
+
+    def test_progress_shows_on_a_terminal_only(self):
+        master, slave = pty.openpty()
+        seen = bytearray()
+
+        def read():
+            while True:
+                try:
+                    data = os.read(master, 4096)
+                except OSError:
+                    return
+                if not data:
+                    return
+                seen.extend(data)
+
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        s = Session("4\n", "network", stderr=slave)
+        os.close(slave)
+        r = s.wait(timeout=60)
+        reader.join(timeout=5)
+        os.close(master)
+        self.assertEqual(r.rc, 0)
+        text = seen.decode("utf-8", "replace")
+        self.assertIn("\r慢速下载.zip  ", text)
+        self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
+        self.assertTrue(text.endswith("\r\x1b[K"), repr(text[-40:]))
+        # standard output carries none of it
+        self.assertNotIn(b"\r", r.stdout)
+        self.assertEqual(r.lines[-2], f"['{S}2021/slow.zip'] <慢速下载>下载完毕")
+
+        piped = run("4\n", "network")
+        self.assertEqual(piped.rc, 0)
+        self.assertEqual(piped.stderr, "")
+
+
+if __name__ == "__main__":
+    harness.main()
