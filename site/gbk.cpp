@@ -5,6 +5,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,7 @@ std::string decode_gbk(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   // Decode in slices so the UTF-16 buffer stays small on large pages.
-  std::vector<UChar> wide(64 * 1024);
+  std::vector<UChar> wide(std::min<size_t>(64 * 1024, bytes.size() + 1));
   const char* source = bytes.data();
   const char* const source_end = bytes.data() + bytes.size();
   std::string utf8(wide.size() * 3, '\0');

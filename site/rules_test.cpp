@@ -2,51 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <re2/re2.h>
 
 #include <random>
 
 #include "failure.h"
+#include "tests/re2_oracle.h"
 
 namespace deckfetch::site {
 namespace {
 
 using captures = std::vector<std::string>;
 
-// The same rule in RE2's syntax: our literals quoted, the rest as it stands.
-std::string as_re2(std::string_view rule) {
-  std::string out;
-  for (size_t i = 0; i < rule.size(); ++i) {
-    const char c = rule[i];
-    if (rule.substr(i, 3) == ".*?") {
-      out += ".*?";
-      i += 2;
-    } else if (c == '.' || c == '(' || c == ')') {
-      out += c;
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-      out += c;
-    } else {
-      out += re2::RE2::QuoteMeta(std::string(1, c));
-    }
-  }
-  return out;
-}
-
-captures re2_find_all(std::string_view rule, std::string_view text) {
-  const re2::RE2 re(as_re2(rule), re2::RE2::Quiet);
-  EXPECT_TRUE(re.ok()) << re.error();
-  captures out;
-  re2::StringPiece match[2];
-  size_t pos = 0;
-  while (pos <= text.size() &&
-         re.Match(re2::StringPiece(text.data(), text.size()), pos, text.size(), re2::RE2::UNANCHORED,
-                  match, 2)) {
-    out.emplace_back(match[1].data(), match[1].size());
-    const size_t end = static_cast<size_t>(match[0].data() + match[0].size() - text.data());
-    pos = end > pos || !match[0].empty() ? end : pos + 1;
-  }
-  return out;
-}
+using tests::re2_find_all;
 
 TEST(FindAll, LastPageRule) {
   struct row {
