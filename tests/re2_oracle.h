@@ -28,12 +28,10 @@ inline std::string as_re2(std::string_view rule) {
   return out;
 }
 
-// Every capture of `rule` in `text` as RE2 finds them, each search resuming
-// at the end of the last match. Empty when RE2 refuses the rule.
-inline std::vector<std::string> re2_find_all(std::string_view rule, std::string_view text) {
-  const re2::RE2 re(as_re2(rule), re2::RE2::Quiet);
+// Every capture of `re` in `text`, each search resuming at the end of the
+// last match.
+inline std::vector<std::string> re2_captures(const re2::RE2& re, std::string_view text) {
   std::vector<std::string> out;
-  if (!re.ok()) return out;
   re2::StringPiece match[2];
   const re2::StringPiece whole(text.data(), text.size());
   size_t pos = 0;
@@ -43,6 +41,13 @@ inline std::vector<std::string> re2_find_all(std::string_view rule, std::string_
     pos = end > pos ? end : pos + 1;
   }
   return out;
+}
+
+// The same for `rule` of our notation; empty when RE2 refuses it.
+inline std::vector<std::string> re2_find_all(std::string_view rule, std::string_view text) {
+  const re2::RE2 re(as_re2(rule), re2::RE2::Quiet);
+  if (!re.ok()) return {};
+  return re2_captures(re, text);
 }
 
 }  // namespace deckfetch::tests

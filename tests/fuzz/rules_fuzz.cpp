@@ -49,8 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!valid_utf8(text)) return 0;
   if (!re2::RE2(tests::as_re2(rule), re2::RE2::Quiet).ok()) __builtin_trap();
   if (site::find_all(rule, text) != tests::re2_find_all(rule, text)) __builtin_trap();
-  for (const std::string_view fixed : {site::last_page_rule, site::detail_link_rule,
-                                       site::download_link_rule, site::title_rule})
-    if (site::find_all(fixed, text) != tests::re2_find_all(fixed, text)) __builtin_trap();
+  static const std::string_view fixed[] = {site::last_page_rule, site::detail_link_rule,
+                                           site::download_link_rule, site::title_rule};
+  static const re2::RE2 compiled[] = {
+      {tests::as_re2(fixed[0]), re2::RE2::Quiet}, {tests::as_re2(fixed[1]), re2::RE2::Quiet},
+      {tests::as_re2(fixed[2]), re2::RE2::Quiet}, {tests::as_re2(fixed[3]), re2::RE2::Quiet}};
+  for (size_t i = 0; i < std::size(fixed); ++i)
+    if (site::find_all(fixed[i], text) != tests::re2_captures(compiled[i], text)) __builtin_trap();
   return 0;
 }
