@@ -73,6 +73,10 @@ std::string save_download(const std::string& link, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const transfer_limits& limits) {
   std::string temp;
+  // libcurl hands the body over 16 KiB at a time; gathering it into large
+  // writes keeps the disk side at the network's pace. Declared before the
+  // file, so it outlives it.
+  std::vector<char> write_buffer(1 << 20);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
   for (unsigned attempt = 0; !file; ++attempt) {
     temp = folder + ".deckfetch-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
@@ -82,6 +86,7 @@ std::string save_download(const std::string& link, const std::string& folder,
   const auto remove_file = [](const std::string* path) { std::remove(path->c_str()); };
   std::unique_ptr<const std::string, decltype(remove_file)> unfinished(&temp, remove_file);
 
+  std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());
   file_sink sink{file.get(), {}};
   site::http_get(link, {{}, true, file_name(title, extension)}, limits,
                  {write_to_file, &sink, &sink.error}, "downloading");
