@@ -46,4 +46,8 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
   return name;
 }
 
+std::string temporary_name(unsigned long process, unsigned attempt) {
+  return ".deckfetch-" + std::to_string(process) + "-" + std::to_string(attempt) + ".part";
+}
+
 }  // namespace deckfetch::store

@@ -24,4 +24,9 @@ std::string extension_of(std::string_view link);
 // character boundary so the name fits `name_limit`.
 std::string file_name(std::string_view title, std::string_view extension, unsigned n = 1);
 
+// The name of the hidden file a download is written to before it is
+// complete: ".deckfetch-<process>-<attempt>.part". It is short, so it fits
+// `name_limit` whatever the title.
+std::string temporary_name(unsigned long process, unsigned attempt);
+
 }  // namespace deckfetch::store

@@ -79,7 +79,7 @@ std::string save_download(const std::string& link, const std::string& folder,
   std::vector<char> write_buffer(1 << 20);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
   for (unsigned attempt = 0; !file; ++attempt) {
-    temp = folder + ".deckfetch-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
+    temp = folder + temporary_name(static_cast<unsigned long>(getpid()), attempt);
     file.reset(std::fopen(temp.c_str(), "wbx"));
     if (!file && (errno != EEXIST || attempt == 1000)) throw failure(os_error("creating", temp));
   }

@@ -1,29 +1,20 @@
 // Any title and link: the stored name is valid UTF-8, holds no "/", "\" or
-// NUL, is neither "." nor "..", and fits the name limit; the extension is
-// the rule's cut of the link, or the link is refused.
+// NUL, is neither "." nor "..", and fits the name limit, as does the
+// temporary name; the extension is the rule's cut of the link, or the link
+// is refused.
 //
 // Input: the title, a NUL byte, then the link.
-#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <string>
 
 #include "failure.h"
 #include "store/names.h"
+#include "tests/fuzz/valid_utf8.h"
 
 using namespace deckfetch;
 
 namespace {
-
-bool valid_utf8(const std::string& text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
-    UChar32 c;
-    U8_NEXT(s, i, static_cast<int32_t>(text.size()), c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // The extension as the rule words it, by splitting instead of searching.
 bool expected_extension(const std::string& link, std::string* extension) {
@@ -64,12 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Titles and links come out of decoded pages, so they are valid UTF-8.
-  if (!valid_utf8(title) || !valid_utf8(link)) return 0;
+  if (!tests::valid_utf8(title) || !tests::valid_utf8(link)) return 0;
   for (unsigned n : {1u, 2u, 1000u}) {
     const std::string name = store::file_name(title, extension, n);
-    if (name.empty() || name.size() > store::name_limit || !valid_utf8(name)) __builtin_trap();
+    if (name.empty() || name.size() > store::name_limit || !tests::valid_utf8(name)) __builtin_trap();
     if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) __builtin_trap();
     if (name == "." || name == "..") __builtin_trap();
   }
+  if (store::temporary_name(4294967295ul, 1000).size() > store::name_limit) __builtin_trap();
   return 0;
 }

@@ -4,12 +4,12 @@
 // The first bytes spell the rule: each picks an item of the notation, and
 // two of them say where the group opens and closes; the rest is the text.
 #include <re2/re2.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <string>
 
 #include "site/rules.h"
+#include "tests/fuzz/valid_utf8.h"
 #include "tests/re2_oracle.h"
 
 using namespace deckfetch;
@@ -19,16 +19,6 @@ namespace {
 const char* const literals[] = {"a", "b", "<", ">", "'", "\"", "_", "末", "页", "（", "\r", " ", "=", "/"};
 const char* const items[] = {".", ".*?", ".*?", "a", "b", "<", ">", "'", "\"", "_", "末", "页", "（", "\r",
                              " ", "=", "/"};
-
-bool valid_utf8(const std::string& text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
-    UChar32 c;
-    U8_NEXT(s, i, static_cast<int32_t>(text.size()), c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -46,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rule += literals[data[3] / 16 % std::size(literals)];
 
   const std::string text(reinterpret_cast<const char*>(data) + 4 + length, size - 4 - length);
-  if (!valid_utf8(text)) return 0;
+  if (!tests::valid_utf8(text)) return 0;
   if (!re2::RE2(tests::as_re2(rule), re2::RE2::Quiet).ok()) __builtin_trap();
   if (site::find_all(rule, text) != tests::re2_find_all(rule, text)) __builtin_trap();
   static const std::string_view fixed[] = {site::last_page_rule, site::detail_link_rule,
