@@ -2,6 +2,7 @@
 
 #include "app/menu.h"
 #include "app/whole_number.h"
+#include "console.h"
 #include "failure.h"
 #include "site/fetch.h"
 #include "site/harvest.h"
@@ -33,9 +34,9 @@ void main(const run_settings& settings, std::istream& in, std::ostream& out) {
   if (maxpage.none) return;
   for (std::uint64_t p = 1; p <= maxpage.last; ++p) {
     const std::string address = listing_address(settings.site_address, category, p);
-    out << address << '\n' << std::flush;
+    out << address << line_end << std::flush;
     site::get_url(address, settings, out);
-    out << maxpage.text << '\n' << std::flush;
+    out << maxpage.text << line_end << std::flush;
     if (p == UINT64_MAX) break;
   }
 }

@@ -1,37 +1,33 @@
-// The entry: sets up libcurl, runs the crawl, and is the one place that
-// reports a failure and picks the exit status.
-#include <curl/curl.h>
-
+// The entry: sets up the console and the HTTP client, runs the crawl, and is
+// the one place that reports a failure and picks the exit status.
 #include <exception>
-#include <iostream>
+#include <string>
 
 #include "app/crawl.h"
+#include "console.h"
 #include "interrupt.h"
 #include "settings.h"
+#include "site/http.h"
 
 #ifndef DECKFETCH_SITE_ADDRESS
 #error "DECKFETCH_SITE_ADDRESS names the template site; the build sets it"
 #endif
 
 int main() {
-  // Console text goes out as UTF-8 bytes whatever the locale.
-  std::ios::sync_with_stdio(false);
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    std::cerr << "deckfetch: error: cannot start libcurl\n";
-    return 1;
-  }
   int status = 1;
   try {
+    deckfetch::start_console();
+    deckfetch::site::start_http();
     deckfetch::watch_for_interrupts();
     deckfetch::run_settings settings;
     settings.site_address = DECKFETCH_SITE_ADDRESS;
-    deckfetch::app::main(settings, std::cin, std::cout);
+    deckfetch::app::main(settings, deckfetch::console_input(), deckfetch::console_output());
     status = 0;
   } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << "deckfetch: error: " << e.what() << '\n';
+    deckfetch::console_output().flush();
+    deckfetch::write_error_output("deckfetch: error: " + std::string(e.what()) + deckfetch::line_end);
     if (const int signal = deckfetch::interrupting_signal()) status = 128 + signal;
   }
-  curl_global_cleanup();
+  deckfetch::site::stop_http();
   return status;
 }

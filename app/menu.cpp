@@ -1,6 +1,7 @@
 #include "app/menu.h"
 
 #include "app/whole_number.h"
+#include "console.h"
 #include "failure.h"
 #include "interrupt.h"
 
@@ -9,12 +10,12 @@ namespace deckfetch::app {
 std::string menu_text() {
   std::string text = "请您选择ppt种类：";
   for (const Category& c : catalogue) {
-    if (c.number > 1) text += c.number % 5 == 1 ? "\n" : " ";
+    if (c.number > 1) text += c.number % 5 == 1 ? line_end : " ";
     text += std::to_string(c.number);
     text += '.';
     text += c.label;
   }
-  text += '\n';
+  text += line_end;
   return text;
 }
 

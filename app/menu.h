@@ -10,11 +10,11 @@
 namespace deckfetch::app {
 
 // The menu: the heading, then the entries five to a line, twelve lines, each
-// ended by "\n".
+// ended by the platform's line end.
 std::string menu_text();
 
-// The next line of `in` without its line end; a last line without one
-// counts. Throws failure when the input ends before any character.
+// The next line of `in` without its line end ("\n", or "\r\n" on Windows);
+// a last line without one counts. Throws failure when the input ends before any character.
 std::string read_answer(std::istream& in);
 
 // The entry whose number `answer` reads as (app/whole_number.h). Throws

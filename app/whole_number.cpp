@@ -1,28 +1,33 @@
 #include "app/whole_number.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <limits>
 #include <vector>
+
+#include "app/unicode_class.h"
 
 namespace deckfetch::app {
 
 namespace {
 
-// Code points of `text`, or empty when it is not valid UTF-8.
-std::optional<std::vector<UChar32>> code_points(std::string_view text) {
-  std::vector<UChar32> out;
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    return std::nullopt;
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return std::nullopt;
+// Code points of `text`, or empty when it is not well-formed UTF-8
+// (overlong forms and surrogates included).
+std::optional<std::vector<char32_t>> code_points(std::string_view text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                          : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = c << 6 | (next & 0x3F);
+    }
+    static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
     out.push_back(c);
+    i += length;
   }
   return out;
 }
@@ -33,8 +38,8 @@ std::optional<whole_number> read_whole_number(std::string_view text) {
   const auto points = code_points(text);
   if (!points) return std::nullopt;
   size_t begin = 0, end = points->size();
-  while (begin < end && u_isUWhiteSpace((*points)[begin])) ++begin;
-  while (end > begin && u_isUWhiteSpace((*points)[end - 1])) --end;
+  while (begin < end && is_white_space((*points)[begin])) ++begin;
+  while (end > begin && is_white_space((*points)[end - 1])) --end;
 
   whole_number n;
   if (begin < end && ((*points)[begin] == '+' || (*points)[begin] == '-')) {
@@ -44,17 +49,15 @@ std::optional<whole_number> read_whole_number(std::string_view text) {
   if (begin == end) return std::nullopt;
   bool after_digit = false;
   for (size_t i = begin; i < end; ++i) {
-    const UChar32 c = (*points)[i];
+    const char32_t c = (*points)[i];
     if (c == '_') {
       if (!after_digit || i + 1 == end) return std::nullopt;
       after_digit = false;
       continue;
     }
-    if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return std::nullopt;
-    const int value = u_charDigitValue(c);
+    const int value = decimal_digit_value(c);
     if (value < 0 || value > 9) return std::nullopt;
-    if (!(n.digits.empty() && value == 0))
-      n.digits.push_back(static_cast<char>('0' + value));
+    if (!(n.digits.empty() && value == 0)) n.digits.push_back(static_cast<char>('0' + value));
     after_digit = true;
   }
   if (n.digits.empty()) {

@@ -18,6 +18,11 @@ struct body_sink {
   const std::string* error;
 };
 
+// Sets up the HTTP client for the run, once, before any transfer; throws
+// failure when it cannot. stop_http() ends it.
+void start_http();
+void stop_http() noexcept;
+
 struct get_request {
   std::string user_agent;           // none sent when empty
   bool error_status_fails = false;  // a final status of 400 or more fails

@@ -1,9 +1,8 @@
 #include "site/progress.h"
 
-#include <unistd.h>
+#include "console.h"
 
 #include <cstdio>
-#include <string_view>
 
 namespace deckfetch::site {
 
@@ -24,19 +23,11 @@ std::string size_text(double bytes) {
   return text;
 }
 
-void write_to_stderr(std::string_view text) noexcept {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 progress start_progress(const std::string& name) {
   progress p;
-  p.on_terminal = !name.empty() && isatty(STDERR_FILENO);
+  p.on_terminal = !name.empty() && error_output_is_terminal();
   size_t cut = std::min(name.size(), name_bytes);
   while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   p.name = name.substr(0, cut) + (cut < name.size() ? "…" : "");
@@ -58,7 +49,7 @@ void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexce
   if (p.drawn && now - p.last_drawn < redraw_every) return;
   try {
     const double seconds = std::chrono::duration<double>(now - p.started).count();
-    write_to_stderr("\r" + progress_text(p.name, bytes, total, seconds) + "\033[K");
+    write_error_output("\r" + progress_text(p.name, bytes, total, seconds) + "\033[K");
   } catch (...) {  // out of memory: the line is not worth failing for
     return;
   }
@@ -67,7 +58,7 @@ void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexce
 }
 
 void end_progress(progress& p) noexcept {
-  if (p.drawn) write_to_stderr("\r\033[K");
+  if (p.drawn) write_error_output("\r\033[K");
   p.drawn = false;
 }
 

@@ -1,6 +1,7 @@
 #include "store/names.h"
 
 #include "failure.h"
+#include "store/files.h"
 
 namespace deckfetch::store {
 
@@ -43,7 +44,7 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
   std::string name =
       std::string(cut(safe_title, name_limit - suffix.size() - ext.size())) + suffix + ext;
   if (name == "." || name == "..") name.assign(name.size(), '_');
-  return name;
+  return platform_file_name(name);
 }
 
 std::string temporary_name(unsigned long process, unsigned attempt) {

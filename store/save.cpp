@@ -1,8 +1,5 @@
 #include "store/save.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 
 #include "failure.h"
 #include "site/http.h"
+#include "store/files.h"
 #include "store/names.h"
 
 namespace deckfetch::store {
@@ -36,11 +34,12 @@ std::string os_error(const std::string& doing, const std::string& path) {
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
+  const auto pa = std::filesystem::u8path(a), pb = std::filesystem::u8path(b);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(a, ec) ||
-      std::filesystem::file_size(a, ec) != std::filesystem::file_size(b, ec) || ec)
+  if (!std::filesystem::is_regular_file(pa, ec) ||
+      std::filesystem::file_size(pa, ec) != std::filesystem::file_size(pb, ec) || ec)
     return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::ifstream x(pa, std::ios::binary), y(pb, std::ios::binary);
   std::vector<char> p(64 * 1024), q(64 * 1024);
   while (x && y) {
     x.read(p.data(), static_cast<std::streamsize>(p.size()));
@@ -52,38 +51,26 @@ bool same_bytes(const std::string& a, const std::string& b) {
   return x.eof() && y.eof();
 }
 
-// Gives `temp` the name `path` unless that name is taken. False when taken.
-bool place_without_replacing(const std::string& temp, const std::string& path) {
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS) throw failure(os_error("saving", path));
-  // The file system cannot rename without replacing; a hard link cannot
-  // replace either.
-  if (link(temp.c_str(), path.c_str()) != 0) {
-    if (errno == EEXIST) return false;
-    throw failure(os_error("saving", path));
-  }
-  std::remove(temp.c_str());
-  return true;
-}
-
 }  // namespace
 
 std::string save_download(const std::string& link, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const transfer_limits& limits) {
   std::string temp;
-  // libcurl hands the body over 16 KiB at a time; gathering it into large
-  // writes keeps the disk side at the network's pace. Declared before the
-  // file, so it outlives it.
+  // The HTTP client hands the body over in small pieces (16 KiB with
+  // libcurl); gathering them into large writes keeps the disk side at the
+  // network's pace. Declared before the file, so it outlives it.
   std::vector<char> write_buffer(1 << 20);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
   for (unsigned attempt = 0; !file; ++attempt) {
-    temp = folder + temporary_name(static_cast<unsigned long>(getpid()), attempt);
-    file.reset(std::fopen(temp.c_str(), "wbx"));
+    temp = folder + temporary_name(process_id(), attempt);
+    file.reset(open_new_file(temp));
     if (!file && (errno != EEXIST || attempt == 1000)) throw failure(os_error("creating", temp));
   }
-  const auto remove_file = [](const std::string* path) { std::remove(path->c_str()); };
+  const auto remove_file = [](const std::string* path) {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::u8path(*path), ignored);
+  };
   std::unique_ptr<const std::string, decltype(remove_file)> unfinished(&temp, remove_file);
 
   std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "console.h"
 #include "failure.h"
 #include "store/completion_line.h"
 #include "store/names.h"
@@ -32,13 +33,14 @@ void store_download(const std::string& link, const std::string& title,
 
   const std::string& folder = settings.download_folder;
   std::error_code ec;
-  const bool folder_was_there = std::filesystem::exists(folder, ec);
+  const auto folder_path = std::filesystem::u8path(folder);
+  const bool folder_was_there = std::filesystem::exists(folder_path, ec);
   if (ec) throw failure("looking for folder " + folder + ": " + ec.message());
-  if (!folder_was_there && !std::filesystem::create_directories(folder, ec) && ec)
+  if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
     throw failure("creating folder " + folder + ": " + ec.message());
 
   save_download(link, folder, title, extension, settings.limits);
-  out << completion_line(links, title) << '\n' << std::flush;
+  out << completion_line(links, title) << line_end << std::flush;
   pause_seconds(folder_was_there ? 2 : 1);
 }
 

@@ -38,6 +38,12 @@ std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink)
 
 }  // namespace
 
+void start_http() {
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw failure("cannot start libcurl");
+}
+
+void stop_http() noexcept { curl_global_cleanup(); }
+
 void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   throw_if_interrupted(doing + " " + address);

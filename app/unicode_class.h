@@ -1,0 +1,15 @@
+// app/unicode_class.h: the Unicode character classes that reading a number
+// needs.
+#pragma once
+
+namespace deckfetch::app {
+
+// Whether `c` has the Unicode White_Space property (the ideographic space
+// U+3000 included).
+bool is_white_space(char32_t c);
+
+// The value 0 to 9 of a Unicode decimal digit (general category Nd:
+// full-width and other scripts' digits included), or -1.
+int decimal_digit_value(char32_t c);
+
+}  // namespace deckfetch::app

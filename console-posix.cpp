@@ -1,0 +1,27 @@
+#include <unistd.h>
+
+#include <iostream>
+
+#include "console.h"
+
+namespace deckfetch {
+
+const char* const line_end = "\n";
+
+void start_console() { std::ios::sync_with_stdio(false); }
+
+std::ostream& console_output() { return std::cout; }
+
+std::istream& console_input() { return std::cin; }
+
+bool error_output_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void write_error_output(std::string_view text) noexcept {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace deckfetch

@@ -1,0 +1,27 @@
+// console.h: the console the program talks through: its lines on standard
+// output, the answer from standard input, reports on standard error. Text
+// is UTF-8 inside the program whatever the console's code page.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+namespace deckfetch {
+
+// The platform's line end: "\n", or "\r\n" on Windows.
+extern const char* const line_end;
+
+// Standard output and standard input, set up for UTF-8 text. Call
+// start_console() once before using them.
+void start_console();
+std::ostream& console_output();
+std::istream& console_input();
+
+// Whether standard error is a terminal that a progress line can be redrawn on.
+bool error_output_is_terminal();
+
+// Writes `text` to standard error as it stands. Never throws.
+void write_error_output(std::string_view text) noexcept;
+
+}  // namespace deckfetch

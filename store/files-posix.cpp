@@ -1,0 +1,34 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "failure.h"
+#include "store/files.h"
+
+namespace deckfetch::store {
+
+std::FILE* open_new_file(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+
+bool place_without_replacing(const std::string& temp, const std::string& path) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // The file system cannot rename without replacing; a hard link cannot
+    // replace either.
+    if (link(temp.c_str(), path.c_str()) == 0) {
+      std::remove(temp.c_str());
+      return true;
+    }
+    if (errno == EEXIST) return false;
+  }
+  throw failure("saving " + path + ": " + std::strerror(errno));
+}
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
+std::string platform_file_name(std::string name) { return name; }
+
+}  // namespace deckfetch::store

@@ -1,0 +1,25 @@
+// store/files.h: the few file operations whose form differs by platform.
+// Paths are UTF-8.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace deckfetch::store {
+
+// Creates the file at `path` for writing, failing if it exists; nullptr
+// then, with errno set.
+std::FILE* open_new_file(const std::string& path);
+
+// Gives the complete file `temp` the name `path` unless that name is taken;
+// false when it is. Throws failure for any other trouble.
+bool place_without_replacing(const std::string& temp, const std::string& path);
+
+// This process's number, to keep temporary names apart.
+unsigned long process_id();
+
+// The platform's own limits on a file name `name`, beyond "/", "\" and NUL:
+// what it returns is a name the platform takes as it stands.
+std::string platform_file_name(std::string name);
+
+}  // namespace deckfetch::store
