@@ -117,13 +117,12 @@ std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view 
       if (const auto end = match_at(atoms, text, p, limit)) return span{p, *end};
     return std::nullopt;
   }
-  // Look for the first literal with memmem, then step back over the "."s
+  // Look for the first literal, then step back over the "."s
   // that stand before it.
   const std::string& anchor = atoms[leading_any].text;
   for (size_t search = from + leading_any; search < limit;) {
-    const void* hit = memmem(text.data() + search, limit - search, anchor.data(), anchor.size());
-    if (!hit) return std::nullopt;
-    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    const size_t at = text.substr(0, limit).find(anchor, search);
+    if (at == std::string_view::npos) return std::nullopt;
     size_t p = at;
     bool room = true;
     for (size_t i = 0; i < leading_any && room; ++i) {

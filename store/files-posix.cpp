@@ -10,6 +10,8 @@
 
 namespace deckfetch::store {
 
+std::filesystem::path native_path(const std::string& path) { return std::filesystem::u8path(path); }
+
 std::FILE* open_new_file(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
 
 bool place_without_replacing(const std::string& temp, const std::string& path) {

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace deckfetch::store {
+
+// `path` as the platform's own path, in a form that takes the longest names
+// (on Windows the "\\?\" form, which passes MAX_PATH).
+std::filesystem::path native_path(const std::string& path);
 
 // Creates the file at `path` for writing, failing if it exists; nullptr
 // then, with errno set.

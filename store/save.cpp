@@ -34,7 +34,7 @@ std::string os_error(const std::string& doing, const std::string& path) {
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
-  const auto pa = std::filesystem::u8path(a), pb = std::filesystem::u8path(b);
+  const auto pa = native_path(a), pb = native_path(b);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(pa, ec) ||
       std::filesystem::file_size(pa, ec) != std::filesystem::file_size(pb, ec) || ec)
@@ -69,7 +69,7 @@ std::string save_download(const std::string& link, const std::string& folder,
   }
   const auto remove_file = [](const std::string* path) {
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::u8path(*path), ignored);
+    std::filesystem::remove(native_path(*path), ignored);
   };
   std::unique_ptr<const std::string, decltype(remove_file)> unfinished(&temp, remove_file);
 

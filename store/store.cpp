@@ -7,6 +7,7 @@
 #include "console.h"
 #include "failure.h"
 #include "store/completion_line.h"
+#include "store/files.h"
 #include "store/names.h"
 #include "store/pause.h"
 #include "store/save.h"
@@ -33,7 +34,7 @@ void store_download(const std::string& link, const std::string& title,
 
   const std::string& folder = settings.download_folder;
   std::error_code ec;
-  const auto folder_path = std::filesystem::u8path(folder);
+  const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
   if (ec) throw failure("looking for folder " + folder + ": " + ec.message());
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)

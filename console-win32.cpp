@@ -1,0 +1,130 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+#include "console.h"
+#include "utf16-win32.h"
+
+namespace deckfetch {
+
+const char* const line_end = "\r\n";
+
+namespace {
+
+bool is_console(DWORD which) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+// The number of bytes of `text` that end on a whole UTF-8 sequence.
+size_t whole_sequences(const std::string& text) {
+  size_t end = text.size(), back = 0;
+  while (end > 0 && back < 3 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end, ++back;
+  if (end == 0) return text.size();
+  const auto lead = static_cast<unsigned char>(text[end - 1]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return back + 1 >= length ? text.size() : end - 1;
+}
+
+// A console shows UTF-16, so UTF-8 output is held until a flush and then
+// written with WriteConsoleW.
+class console_writer : public std::streambuf {
+ public:
+  explicit console_writer(HANDLE h) : handle_(h) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) pending_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  int sync() override {
+    const size_t whole = whole_sequences(pending_);
+    const std::wstring wide = widen(std::string_view(pending_).substr(0, whole));
+    DWORD written = 0;
+    if (!wide.empty() && !WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+      return -1;
+    pending_.erase(0, whole);
+    return 0;
+  }
+
+ private:
+  HANDLE handle_;
+  std::string pending_;
+};
+
+// A console types UTF-16: a line is read with ReadConsoleW and handed on as
+// UTF-8.
+class console_reader : public std::streambuf {
+ public:
+  explicit console_reader(HANDLE h) : handle_(h) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    wchar_t wide[512];
+    DWORD read = 0;
+    if (!ReadConsoleW(handle_, wide, 512, &read, nullptr) || read == 0) return traits_type::eof();
+    buffer_ = narrow(std::wstring_view(wide, read));
+    // The console ends a line with "\r\n"; the program reads "\n".
+    for (size_t at; (at = buffer_.find("\r\n")) != std::string::npos;) buffer_.erase(at, 1);
+    if (buffer_.empty()) return underflow();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  HANDLE handle_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+void start_console() {
+  // Redirected output carries the exact bytes, line ends included.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+  DWORD mode;
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (GetConsoleMode(error, &mode)) SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+std::ostream& console_output() {
+  if (!is_console(STD_OUTPUT_HANDLE)) return std::cout;
+  static console_writer writer(GetStdHandle(STD_OUTPUT_HANDLE));
+  static std::ostream out(&writer);
+  return out;
+}
+
+std::istream& console_input() {
+  if (!is_console(STD_INPUT_HANDLE)) return std::cin;
+  static console_reader reader(GetStdHandle(STD_INPUT_HANDLE));
+  static std::istream in(&reader);
+  return in;
+}
+
+bool error_output_is_terminal() { return is_console(STD_ERROR_HANDLE); }
+
+void write_error_output(std::string_view text) noexcept {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD written = 0;
+  try {
+    if (is_console(STD_ERROR_HANDLE)) {
+      const std::wstring wide = widen(text);
+      WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+      return;
+    }
+  } catch (...) {  // out of memory: fall back to the bytes
+  }
+  WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace deckfetch

@@ -1,0 +1,32 @@
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "failure.h"
+#include "interrupt.h"
+
+namespace deckfetch {
+
+namespace {
+
+// Windows calls the handler on a thread of its own, hence the atomic.
+std::atomic<int> received{0};
+
+BOOL WINAPI note_event(DWORD event) {
+  received = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
+  return TRUE;
+}
+
+}  // namespace
+
+void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
+
+int interrupting_signal() { return received; }
+
+void throw_if_interrupted(const std::string& doing) {
+  if (const int signal = received)
+    throw failure(doing + ": interrupted by " + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+}
+
+}  // namespace deckfetch

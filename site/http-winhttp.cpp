@@ -1,0 +1,147 @@
+#include <windows.h>
+#include <winhttp.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "failure.h"
+#include "interrupt.h"
+#include "site/http.h"
+#include "site/progress.h"
+#include "site/request_address.h"
+#include "utf16-win32.h"
+
+namespace deckfetch::site {
+
+namespace {
+
+using internet = std::unique_ptr<void, decltype(&WinHttpCloseHandle)>;
+
+constexpr DWORD read_bytes = 512 * 1024;
+
+std::string error_text(DWORD error) {
+  if (error == ERROR_WINHTTP_TIMEOUT) return "timed out";
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                     FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 GetModuleHandleW(L"winhttp.dll"), error, 0,
+                                 reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string why = n ? narrow(std::wstring_view(text, n)) : "";
+  LocalFree(text);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+  return (why.empty() ? "error" : why) + " (WinHTTP error " + std::to_string(error) + ")";
+}
+
+// The proxy for `scheme` from the variables curl reads (http_proxy,
+// https_proxy, no_proxy), in WinHTTP's form; empty when none is set.
+std::wstring proxy_for(const std::wstring& scheme, std::wstring* bypass) {
+  const char* value = std::getenv(scheme == L"https" ? "https_proxy" : "http_proxy");
+  if (!value || !*value) return {};
+  std::string proxy = value;
+  if (const size_t at = proxy.find("://"); at != std::string::npos) proxy.erase(0, at + 3);
+  while (!proxy.empty() && proxy.back() == '/') proxy.pop_back();
+  if (const char* none = std::getenv("no_proxy")) {
+    std::string list = none;
+    for (char& c : list) c = c == ',' ? ';' : c;
+    *bypass = widen(list);
+  }
+  return widen(proxy);
+}
+
+}  // namespace
+
+void start_http() {}
+
+void stop_http() noexcept {}
+
+void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+              const body_sink& sink, const std::string& doing) {
+  throw_if_interrupted(doing + " " + address);
+  const auto fail = [&](const std::string& why) { return failure(doing + " " + address + ": " + why); };
+  const std::wstring url = widen(request_address(address));
+
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
+      static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) throw fail(error_text(GetLastError()));
+  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+    throw fail("only http and https addresses are fetched");
+  const std::wstring scheme(parts.lpszScheme, parts.dwSchemeLength);
+  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+  const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                            std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+
+  std::wstring bypass;
+  const std::wstring proxy = proxy_for(scheme, &bypass);
+  const std::wstring agent = widen(request.user_agent);
+  internet session(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(),
+                               proxy.empty() ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                               proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
+                               bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0),
+                   &WinHttpCloseHandle);
+  if (!session) throw fail(error_text(GetLastError()));
+  // A stalled read counts as the transfer stalling.
+  const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
+  const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
+  WinHttpSetTimeouts(session.get(), 0, connect_ms, stall_ms, stall_ms);
+  DWORD redirects = static_cast<DWORD>(limits.max_redirects);
+  WinHttpSetOption(session.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+
+  internet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0), &WinHttpCloseHandle);
+  if (!connection) throw fail(error_text(GetLastError()));
+  internet get(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                  WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                  parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0),
+               &WinHttpCloseHandle);
+  if (!get) throw fail(error_text(GetLastError()));
+  DWORD no_cookies = WINHTTP_DISABLE_COOKIES;
+  WinHttpSetOption(get.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies);
+  if (!WinHttpSendRequest(get.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+      !WinHttpReceiveResponse(get.get(), nullptr))
+    throw fail(error_text(GetLastError()));
+
+  DWORD status = 0, size = sizeof status;
+  WinHttpQueryHeaders(get.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  // A redirect still standing after the client is done is one it would not
+  // follow (to another scheme, or too many).
+  if (request.error_status_fails && status >= 400)
+    throw fail("The requested URL returned error: " + std::to_string(status));
+  if (request.error_status_fails && status >= 300)
+    throw fail("redirect not followed (status " + std::to_string(status) + ")");
+  DWORD length = 0;
+  size = sizeof length;
+  const bool known_length =
+      WinHttpQueryHeaders(get.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                          WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX) != 0;
+
+  progress shown = start_progress(request.progress_name);
+  std::vector<char> buffer(read_bytes);
+  std::int64_t received = 0;
+  for (;;) {
+    if (interrupting_signal()) {
+      end_progress(shown);
+      throw fail(interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM");
+    }
+    DWORD got = 0;
+    if (!WinHttpReadData(get.get(), buffer.data(), read_bytes, &got)) {
+      end_progress(shown);
+      throw fail(error_text(GetLastError()));
+    }
+    if (got == 0) break;
+    if (sink.write(buffer.data(), 1, got, sink.context) != got) {
+      end_progress(shown);
+      throw fail(sink.error && !sink.error->empty() ? *sink.error : "writing failed");
+    }
+    received += got;
+    update_progress(shown, received, known_length ? length : 0);
+  }
+  end_progress(shown);
+  if (known_length && received < length)
+    throw fail("transfer closed with " + std::to_string(length - received) + " bytes remaining to read");
+}
+
+}  // namespace deckfetch::site
