@@ -28,15 +28,22 @@ bool is_white_space(char32_t c) {
 }
 
 int decimal_digit_value(char32_t c) {
-  wchar_t unit[2], folded[4];
-  WORD type[2] = {0, 0};
-  const int n = to_utf16(c, unit);
-  if (n != 1 || !GetStringTypeW(CT_CTYPE1, unit, 1, type) || (type[0] & C1_DIGIT) == 0) return -1;
-  // Superscripts and the like are digits to the type table but not decimal
-  // digits; they fold into more than a plain digit, or into none.
-  const int m = FoldStringW(MAP_FOLDDIGITS, unit, 1, folded, 4);
-  if (m != 1 || folded[0] < L'0' || folded[0] > L'9') return -1;
-  return folded[0] - L'0';
+  // The type table and the digit folding take superscripts, subscripts and
+  // the like for digits too. Decimal digits (Unicode's Nd) come in runs of
+  // ten from a zero; the others stand alone, or in the one block of
+  // superscripts and subscripts.
+  const auto fold = [](char32_t x) {
+    wchar_t unit[2], folded[4];
+    WORD type[2] = {0, 0};
+    if (to_utf16(x, unit) != 1 || !GetStringTypeW(CT_CTYPE1, unit, 1, type) || (type[0] & C1_DIGIT) == 0)
+      return -1;
+    if (FoldStringW(MAP_FOLDDIGITS, unit, 1, folded, 4) != 1 || folded[0] < L'0' || folded[0] > L'9') return -1;
+    return folded[0] - L'0';
+  };
+  const int value = fold(c);
+  if (value < 0 || (c >= 0x2070 && c <= 0x209F)) return -1;
+  const char32_t zero = c - static_cast<char32_t>(value);
+  return fold(zero) == 0 && fold(zero + 9) == 9 ? value : -1;
 }
 
 }  // namespace deckfetch::app

@@ -45,17 +45,25 @@ bool is_reserved_device(std::string_view name) {
 
 }  // namespace
 
-std::filesystem::path native_path(const std::string& path) {
+std::filesystem::path native_path(const std::string& path) { return std::filesystem::path(widen(path)); }
+
+namespace {
+
+// The "\\?\" form of `path`, which passes MAX_PATH; the Win32 file calls
+// take it, the C++ library does not.
+std::wstring long_path(const std::string& path) {
   const std::wstring wide = widen(path);
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return std::filesystem::path(wide);
+  if (n == 0) return wide;
   std::wstring full(n, L'\0');
   full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  return std::filesystem::path(L"\\\\?\\" + full);
+  return L"\\\\?\\" + full;
 }
 
+}  // namespace
+
 std::FILE* open_new_file(const std::string& path) {
-  const HANDLE h = CreateFileW(native_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = errno_for(GetLastError());
@@ -72,7 +80,7 @@ std::FILE* open_new_file(const std::string& path) {
 }
 
 bool place_without_replacing(const std::string& temp, const std::string& path) {
-  if (MoveFileExW(native_path(temp).c_str(), native_path(path).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  if (MoveFileExW(long_path(temp).c_str(), long_path(path).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   errno = errno_for(error);

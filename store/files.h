@@ -8,8 +8,7 @@
 
 namespace deckfetch::store {
 
-// `path` as the platform's own path, in a form that takes the longest names
-// (on Windows the "\\?\" form, which passes MAX_PATH).
+// `path` as the C++ library's path on this platform (UTF-16 on Windows).
 std::filesystem::path native_path(const std::string& path);
 
 // Creates the file at `path` for writing, failing if it exists; nullptr

@@ -3,8 +3,14 @@
 Each run gets a fresh temporary root whose /newnew/ is a plain folder the
 test can look into (or absent), and a fresh sample site that records what it
 was asked. The binary reaches the site through http_proxy.
+
+With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under wine64
+in a prefix of its own whose only drive is C:, so that "/newnew/" is
+C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
+expected text with "\\n" and pass it through nl().
 """
 
+import atexit
 import os
 import shutil
 import subprocess
@@ -21,6 +27,18 @@ BINARY = os.environ.get("DECKFETCH_BINARY", os.path.join(TOP, "build", "deckfetc
 SITE = os.environ.get("DECKFETCH_SITE_ADDRESS", "http://template-site.invalid")
 SCENARIOS = os.path.join(TOP, "tests", "sample_site", "scenarios")
 PRIVATE_ROOT = os.path.join(TOP, "scripts", "private-root")
+WINDOWS_EXE = os.environ.get("DECKFETCH_WINDOWS_EXE")
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+LINE_END = "\r\n" if WINDOWS_EXE else "\n"
+# Wine 8 sends a bare path to a proxy that shares the target's host name.
+SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
+wine_prefix = None
+
+
+def nl(text):
+    """`text` with the platform's line ends."""
+    return text.replace("\n", LINE_END)
 
 
 class Run:
@@ -34,11 +52,12 @@ class Run:
     @property
     def lines(self):
         """Standard output after the menu, as text lines."""
-        return self.stdout.decode("utf-8").split("\n")[12:-1]
+        return self.stdout.decode("utf-8").split(LINE_END)[12:-1]
 
     @property
     def targets(self):
-        return [r["target"] for r in self.requests]
+        # WinHTTP writes the default port into what it asks a proxy for.
+        return [r["target"].replace(".invalid:80/", ".invalid/") for r in self.requests]
 
 
 def folder_contents(folder):
@@ -56,26 +75,35 @@ class Session:
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
-        root = os.path.join(self.workdir, "root")
+        if WINDOWS_EXE:
+            root = os.path.join(wine_prefix, "drive_c")
+            shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
+        else:
+            root = os.path.join(self.workdir, "root")
+            os.makedirs(root)
         self.newnew = os.path.join(root, "newnew")
-        os.makedirs(root)
         if newnew == "present":
             os.makedirs(self.newnew)
             for name, data in (preload or {}).items():
                 with open(os.path.join(self.newnew, name), "wb") as f:
                     f.write(data)
-        self.site = server.start(os.path.join(SCENARIOS, scenario))
+        self.site = server.start(os.path.join(SCENARIOS, scenario), host=SITE_HOST)
         env = {k: v for k, v in os.environ.items()
                if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
-        env["http_proxy"] = proxy or f"http://127.0.0.1:{self.site.port}"
+        env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
         if isinstance(answer, str):
             answer = answer.encode("utf-8")
         answer_path = os.path.join(self.workdir, "answer")
         with open(answer_path, "wb") as f:
             f.write(answer)
+        if WINDOWS_EXE:
+            env.update(WINEPREFIX=wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=d;mshtml=d")
+            env.pop("DISPLAY", None)
+            command, cwd = [WINE, "C:\\deckfetch.exe"], root
+        else:
+            command, cwd = [PRIVATE_ROOT, root, "--", BINARY], None
         with open(answer_path, "rb") as stdin:
-            self.proc = subprocess.Popen([PRIVATE_ROOT, root, "--", BINARY], stdin=stdin,
-                                         stdout=subprocess.PIPE,
+            self.proc = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE, cwd=cwd,
                                          stderr=subprocess.PIPE if stderr is None else stderr,
                                          env=env)
 
@@ -104,10 +132,36 @@ def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=12
     return Session(answer, scenario, newnew, preload, proxy).wait(timeout)
 
 
+def start_wine():
+    """Makes a Wine prefix with C: alone, the program copied into it."""
+    global wine_prefix
+    wine_prefix = tempfile.mkdtemp(prefix="deckfetch-wine-")
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    env.update(WINEPREFIX=wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=d;mshtml=d")
+    # A persistent server and one warm-up boot, or Wine's background
+    # services hold the tests' pipes open.
+    subprocess.run([WINESERVER, "-p"], env=env, check=True)
+    subprocess.run([WINE, "wineboot", "-i"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for link in os.listdir(os.path.join(wine_prefix, "dosdevices")):
+        if link != "c:":
+            os.remove(os.path.join(wine_prefix, "dosdevices", link))
+    shutil.copy(WINDOWS_EXE, os.path.join(wine_prefix, "drive_c", "deckfetch.exe"))
+
+    def stop():
+        subprocess.run([WINESERVER, "-k"], env=env)
+        shutil.rmtree(wine_prefix, ignore_errors=True)
+    atexit.register(stop)
+
+
 def main():
     """Runs the calling module's tests, or skips them with exit status 77
     when no private root can be made here. Under DECKFETCH_REQUIRE_E2E=1 a
     skip is a failure."""
+    if WINDOWS_EXE:
+        start_wine()
+        unittest.main(module="__main__", verbosity=2)
+        return
     if subprocess.run([PRIVATE_ROOT, "--probe"]).returncode != 0:
         print("skipped: no private mount namespace and chroot here (needs root, or "
               "unprivileged user namespaces); the end-to-end tests cannot run",

@@ -3,9 +3,9 @@
 import unittest
 
 import harness
-from harness import SITE, run
+from harness import SITE, nl, run
 
-MENU = (
+MENU = nl(
     "请您选择ppt种类：1.简洁模板 2.淡雅模板 3.商务模板 4.艺术设计 5.卡通动漫\n"
     "6.浪漫爱情 7.建筑模板 8.古典模板 9.时尚模板 10.自然风景\n"
     "11.人物模板 12.植物模板 13.微立体模板 14.中国风模板 15.科技模板\n"
@@ -32,6 +32,7 @@ class Answers(unittest.TestCase):
             ("  7 \t\n", ("moban", "jianzhu")),
             ("\u30007\u3000\n", ("moban", "jianzhu")),
             ("１７\n", ("moban", "canyin")),
+            ("١٧\n", ("moban", "canyin")),        # Arabic-Indic digits
             ("007\n", ("moban", "jianzhu")),
             ("1_7\n", ("moban", "canyin")),
             ("+3", ("moban", "shangwu")),  # no line end before the input ends
@@ -50,7 +51,7 @@ class Answers(unittest.TestCase):
 
     def test_bad_answers_end_the_run_before_any_request(self):
         for answer in ["0\n", "61\n", "-1\n", "3.0\n", "1__7\n", "_17\n", "17_\n", "- 1\n",
-                       "\n", "", "abc\n", "٣x\n", "1" * 40 + "\n", "00000000000000000000000000007\x00\n",
+                       "\n", "", "abc\n", "٣x\n", "²\n", "₂\n", "①\n", "½\n", "一\n", "1\u200b\n", "1" * 40 + "\n", "00000000000000000000000000007\x00\n",
                        b"\xff7\n"]:
             with self.subTest(answer=answer):
                 r = run(answer, "walk")

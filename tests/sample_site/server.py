@@ -78,14 +78,14 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, folder, log_path=None):
+    def __init__(self, folder, log_path=None, host="127.0.0.1"):
         self.folder = folder
         self.routes = load_scenario(folder)
         self.requests = []
         self.arrived = []  # targets, as soon as their request line is read
         self.lock = threading.Lock()
         self.log_path = log_path
-        super().__init__(("127.0.0.1", 0), Handler)
+        super().__init__((host, 0), Handler)
 
     @property
     def port(self):
@@ -178,9 +178,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
 
-def start(folder, log_path=None):
-    """Starts serving `folder` on a free port in a background thread."""
-    site = Site(folder, log_path)
+def start(folder, log_path=None, host="127.0.0.1"):
+    """Starts serving `folder` on a free port of `host` in a background thread."""
+    site = Site(folder, log_path, host)
     threading.Thread(target=site.serve_forever, kwargs={"poll_interval": 0.05},
                      daemon=True).start()
     return site

@@ -1,0 +1,49 @@
+"""The Windows build: a whole sample run, and titles Windows will not take
+as they stand. Runs under wine64 only (DECKFETCH_WINDOWS_EXE)."""
+
+import unittest
+
+import harness
+import server
+from harness import nl, run
+from test_menu import MENU, listing
+
+S = "http://template-site.invalid/soft/"
+
+
+class Windows(unittest.TestCase):
+    def test_whole_sample_run(self):
+        r = run("1\r\n", "sample", newnew="absent")
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith(MENU))
+        both = f"['{S}2019/1003.pptx', '{S}2019/1003.zip'] <卡通儿童教育课件>下载完毕"
+        self.assertEqual(r.stdout[len(MENU):].decode("utf-8"), nl("\n".join([
+            listing("moban", "jianjie", 1),
+            f"['{S}2019/1001.zip'] <蓝色简约商务汇报>下载完毕",
+            f"['{S}2019/1002.rar'] <水墨中国风年终总结>下载完毕",
+            "2",
+            listing("moban", "jianjie", 2),
+            both, both,
+            "2"]) + "\n"))
+        self.assertEqual(r.files, {
+            "蓝色简约商务汇报.zip": server.generated_bytes(48213, 1001),
+            "水墨中国风年终总结.rar": server.generated_bytes(65536, 1002),
+            "卡通儿童教育课件.pptx": server.generated_bytes(30011, 1003),
+            "卡通儿童教育课件.zip": server.generated_bytes(24000000, 1004),
+        })
+
+    def test_titles_windows_refuses_still_land_as_files(self):
+        r = run("1\r\n", "windows")
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.files, {
+            "a_b_c_d_e_f_g_h_i_j.zip": server.generated_bytes(1000, 60),
+            "_CON.zip": server.generated_bytes(1001, 61),
+            "尾巴. .zip": server.generated_bytes(1002, 62),
+            "普通模板.zip": server.generated_bytes(1003, 63),
+        })
+        # the completion line shows the title as found
+        self.assertIn(f"['{S}2022/forbidden.zip'] <a<b>c:d\"e|f?g*h\\i/j>下载完毕", r.lines)
+
+
+if __name__ == "__main__":
+    harness.main()
