@@ -57,21 +57,24 @@ std::string save_download(const std::string& link, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const transfer_limits& limits) {
   std::string temp;
+  const auto remove_file = [](const std::string* path) {
+    std::error_code ignored;
+    std::filesystem::remove(native_path(*path), ignored);
+  };
+  // Destroyed in the reverse order: the file is closed before it is removed
+  // (Windows cannot remove an open file), and the buffer outlives both.
   // The HTTP client hands the body over in small pieces (16 KiB with
   // libcurl); gathering them into large writes keeps the disk side at the
-  // network's pace. Declared before the file, so it outlives it.
+  // network's pace.
   std::vector<char> write_buffer(1 << 20);
+  std::unique_ptr<const std::string, decltype(remove_file)> unfinished(nullptr, remove_file);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
   for (unsigned attempt = 0; !file; ++attempt) {
     temp = folder + temporary_name(process_id(), attempt);
     file.reset(open_new_file(temp));
     if (!file && (errno != EEXIST || attempt == 1000)) throw failure(os_error("creating", temp));
   }
-  const auto remove_file = [](const std::string* path) {
-    std::error_code ignored;
-    std::filesystem::remove(native_path(*path), ignored);
-  };
-  std::unique_ptr<const std::string, decltype(remove_file)> unfinished(&temp, remove_file);
+  unfinished.reset(&temp);
 
   std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());
   file_sink sink{file.get(), {}};

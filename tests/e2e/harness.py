@@ -28,6 +28,7 @@ SITE = os.environ.get("DECKFETCH_SITE_ADDRESS", "http://template-site.invalid")
 SCENARIOS = os.path.join(TOP, "tests", "sample_site", "scenarios")
 PRIVATE_ROOT = os.path.join(TOP, "scripts", "private-root")
 WINDOWS_EXE = os.environ.get("DECKFETCH_WINDOWS_EXE")
+WINDOWS = bool(WINDOWS_EXE)
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 LINE_END = "\r\n" if WINDOWS_EXE else "\n"
@@ -39,6 +40,11 @@ wine_prefix = None
 def nl(text):
     """`text` with the platform's line ends."""
     return text.replace("\n", LINE_END)
+
+
+def stored_name(linux, windows):
+    """The name a file is stored under on this platform."""
+    return windows if WINDOWS else linux
 
 
 class Run:

@@ -4,7 +4,7 @@ import unittest
 
 import harness
 import server
-from harness import SITE, run
+from harness import SITE, run, stored_name
 from test_menu import listing
 
 D = "http://template-site.invalid/soft/2020/"
@@ -52,7 +52,8 @@ class Harvest(unittest.TestCase):
 
     def test_downloads_are_stored_under_their_titles(self):
         expected = {
-            "蓝色 <b>商务<_b> &amp; 汇报.zip": server.generated_bytes(1000, 1),
+            stored_name("蓝色 <b>商务<_b> &amp; 汇报.zip", "蓝色 _b_商务__b_ &amp; 汇报.zip"):
+                server.generated_bytes(1000, 1),
             "两个下载.zip": server.generated_bytes(2000, 2),
             "两个下载.rar": server.generated_bytes(3000, 3),
             "列了两次.zip": server.generated_bytes(4000, 4),

@@ -9,7 +9,7 @@ import unittest
 
 import harness
 import server
-from harness import SITE, Session, run
+from harness import SITE, WINDOWS, Session, run
 
 S = "http://template-site.invalid/soft/"
 
@@ -51,6 +51,7 @@ class Network(unittest.TestCase):
         download = next(q for q in r.requests if "/soft/" in q["target"])
         self.assertNotIn("user-agent", [k.lower() for k, _ in download["headers"]])
 
+    @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
         for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
             with self.subTest(signal=sig):
@@ -67,6 +68,7 @@ class Network(unittest.TestCase):
                 self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
                                  "2021/slow.zip: interrupted by SIG(INT|TERM)\\n$")
 
+    @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):
         s = Session("1\n", "network")
         self.assertTrue(wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
@@ -78,6 +80,7 @@ class Network(unittest.TestCase):
         self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)})
         self.assertEqual(r.stderr, "deckfetch: error: pausing: interrupted by SIGINT\n")
 
+    @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_progress_shows_on_a_terminal_only(self):
         master, slave = pty.openpty()
         seen = bytearray()

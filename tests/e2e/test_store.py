@@ -4,7 +4,7 @@ import unittest
 
 import harness
 import server
-from harness import run
+from harness import run, stored_name
 from test_menu import MENU, listing
 
 S = "http://template-site.invalid/soft/"
@@ -26,7 +26,7 @@ class Store(unittest.TestCase):
         self.assertEqual(r.files, {
             "扩展名.zip": server.generated_bytes(70000, 11),
             "扩展名.tar": server.generated_bytes(1234, 12),
-            "扩展名.": b"",
+            stored_name("扩展名.", "扩展名_"): b"",  # Windows drops a trailing dot
         })
         first = gap_after(r, "http://template-site.invalid/soft/2001/1-23.zip")
         second = gap_after(r, "http://template-site.invalid/soft/2001/a.tar.gz")

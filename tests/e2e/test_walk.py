@@ -50,7 +50,7 @@ class Walk(unittest.TestCase):
     def test_requests_go_out_as_built_and_plain(self):
         r = run("3\n", "walk")
         first = r.requests[0]
-        self.assertEqual(first["target"], f"{SITE}/moban/shangwu//ppt_shangwu_1.html")
+        self.assertEqual(r.targets[0], f"{SITE}/moban/shangwu//ppt_shangwu_1.html")
         headers = {k.lower(): v for k, v in first["headers"]}
         self.assertNotIn("cookie", headers)
         self.assertIn("Chrome/63.0.3239.132", headers.get("user-agent", ""))
