@@ -124,8 +124,11 @@ class Session:
             self.site.shutdown()
             self.site.server_close()
         try:
+            # Each request is recorded once answered, which may come after
+            # the next one arrived (a redirect); their order is that of arrival.
+            requests = sorted(self.site.requests, key=lambda r: r["start"])
             return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
-                       list(self.site.requests), folder_contents(self.newnew))
+                       requests, folder_contents(self.newnew))
         finally:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
