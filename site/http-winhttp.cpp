@@ -83,10 +83,11 @@ void http_get(const std::string& address, const get_request& request, const tran
                                bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0),
                    &WinHttpCloseHandle);
   if (!session) throw fail(error_text(GetLastError()));
-  // A stalled read counts as the transfer stalling.
+  // Resolving counts towards connecting; a stalled read counts as the
+  // transfer stalling.
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
   const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
-  WinHttpSetTimeouts(session.get(), 0, connect_ms, stall_ms, stall_ms);
+  WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, stall_ms, stall_ms);
   DWORD redirects = static_cast<DWORD>(limits.max_redirects);
   WinHttpSetOption(session.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
 
