@@ -1,5 +1,6 @@
 #include "site/rules.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -29,6 +30,7 @@ struct mark {
 struct compiled_rule {
   std::vector<std::vector<atom>> pieces;
   mark open, close;
+  std::string required;  // the longest literal: every match holds it
 };
 
 struct span {
@@ -86,7 +88,56 @@ compiled_rule compile(std::string_view rule) {
     }
   }
   if (!closed) throw fail("needs exactly one \"(\" before one \")\"");
+  for (const auto& atoms : r.pieces)
+    for (const atom& a : atoms)
+      if (a.text.size() > r.required.size()) r.required = a.text;
   return r;
+}
+
+// How common a byte is in the site's pages (markup, Latin letters and
+// Chinese text in UTF-8): the lower, the rarer. Searching for the rarest
+// byte of a literal with memchr skips most of a page at once.
+int commonness(unsigned char b) {
+  if (b >= 'a' && b <= 'z') return 9;
+  if (b == ' ' || b == '<' || b == '>' || b == '/' || b == '"' || b == '=' || b == '.') return 8;
+  if (b >= 0xE4 && b <= 0xE9) return 7;  // leads of most Chinese characters
+  if (b >= '0' && b <= '9') return 6;
+  if ((b >= 'A' && b <= 'Z') || b == '\n' || b == '\r' || b == '\t' || b == '-' || b == ':' || b == ';')
+    return 5;
+  if (b >= 0x80 && b <= 0xBF) return 4;
+  return 2;
+}
+
+// Where the line holding `to` starts, or `from` when that is later. Eight
+// bytes at a time: the scan may cross a whole long line.
+size_t line_start(std::string_view text, size_t from, size_t to) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  while (to >= from + 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + to - 8, 8);
+    const std::uint64_t x = word ^ (ones * '\n');
+    if (((x - ones) & ~x & highs) != 0) break;
+    to -= 8;
+  }
+  while (to > from && text[to - 1] != '\n') --to;
+  return to;
+}
+
+// The first place at or after `from` where `literal` (not empty) starts and
+// ends by `limit`.
+size_t find_literal(std::string_view text, std::string_view literal, size_t from, size_t limit) {
+  size_t rare = 0;
+  for (size_t i = 1; i < literal.size(); ++i)
+    if (commonness(static_cast<unsigned char>(literal[i])) <= commonness(static_cast<unsigned char>(literal[rare])))
+      rare = i;
+  for (size_t search = from + rare; search + literal.size() - rare <= limit;) {
+    const void* hit = std::memchr(text.data() + search, literal[rare], limit - search - (literal.size() - rare - 1));
+    if (!hit) return std::string_view::npos;
+    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data()) - rare;
+    if (text.compare(at, literal.size(), literal) == 0) return at;
+    search = at + rare + 1;
+  }
+  return std::string_view::npos;
 }
 
 // The end of `atoms` matched at `pos`, or nothing when they do not match
@@ -121,7 +172,7 @@ std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view 
   // that stand before it.
   const std::string& anchor = atoms[leading_any].text;
   for (size_t search = from + leading_any; search < limit;) {
-    const size_t at = text.substr(0, limit).find(anchor, search);
+    const size_t at = find_literal(text, anchor, search, limit);
     if (at == std::string_view::npos) return std::nullopt;
     size_t p = at;
     bool room = true;
@@ -158,6 +209,13 @@ std::vector<std::string> find_all(std::string_view rule, std::string_view text) 
   std::vector<span> places(r.pieces.size());
   size_t pos = 0;
   while (pos <= text.size()) {
+    // A match lies on one line with the rule's longest literal, so lines
+    // before the next one that holds it are skipped whole.
+    if (!r.required.empty()) {
+      const size_t next = find_literal(text, r.required, pos, text.size());
+      if (next == std::string_view::npos) break;
+      pos = line_start(text, pos, next);
+    }
     const auto first = find_piece(r.pieces[0], text, pos, text.size());
     if (!first) break;
     const void* line_feed = std::memchr(text.data() + first->begin, '\n', text.size() - first->begin);
