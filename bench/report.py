@@ -150,6 +150,22 @@ def wait_for_port(port):
     raise RuntimeError("nginx did not start")
 
 
+def plot(data, png):
+    """Time against page size on hostile pages, log-log, from `data`."""
+    columns = ["deckfetch, four rules", "RE2, four rules"] + [f"Python re, {r}" for r in RULES]
+    plots = ", ".join(f"'{data}' using 1:{i + 2} with linespoints title '{c}'" for i, c in enumerate(columns))
+    subprocess.run(["gnuplot"], input=f"""set terminal png size 900,600 noenhanced
+set output '{png}'
+set logscale xy
+set datafile missing '?'
+set xlabel 'page size (bytes, one line)'
+set ylabel 'seconds per findall'
+set title 'Hostile pages: openings that never complete'
+set key right bottom
+plot {plots}
+""", text=True, check=True)
+
+
 def fmt(seconds):
     if seconds is None:
         return f"> {PYTHON_LIMIT:.0f} s"
@@ -260,19 +276,7 @@ def main():
             py = [python_hostile.get((r, size)) for r in RULES]
             f.write(f"{BYTES[size]} {mine if mine else '?'} {r2 if r2 else '?'} "
                     + " ".join(str(p) if p else "?" for p in py) + "\n")
-    png = os.path.join(out, "performance-hostile.png")
-    columns = ["deckfetch, four rules", "RE2, four rules"] + [f"Python re, {r}" for r in RULES]
-    plots = ", ".join(f"'{data}' using 1:{i + 2} with linespoints title '{c}'" for i, c in enumerate(columns))
-    subprocess.run(["gnuplot"], input=f"""set terminal png size 900,600
-set output '{png}'
-set logscale xy
-set datafile missing '?'
-set xlabel 'page size (bytes, one line)'
-set ylabel 'seconds per findall'
-set title 'Hostile pages: openings that never complete'
-set key left top
-plot {plots}
-""", text=True, check=True)
+    plot(data, os.path.join(out, "performance-hostile.png"))
 
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     header = ["# Performance", "",
