@@ -23,14 +23,16 @@ void main(const run_settings& settings, std::istream& in, std::ostream& out);
 std::string listing_address(const std::string& site_address, const Category& category,
                             std::uint64_t p);
 
-// The page count of a listing, read from its page 1 at `address`: the last
-// capture of the last-page rule read as a whole number, or 1 when there is
-// none. Throws failure when that capture is no whole number.
+// How many listing pages a category has.
 struct page_count {
   bool none;           // zero or negative: no page is walked
   std::uint64_t last;  // the last page otherwise (saturated)
   std::string text;    // the count as written on its line
 };
+
+// The page count of a listing, read from its page 1 at `address`: the last
+// capture of the last-page rule read as a whole number, or 1 when there is
+// none. Throws failure when that capture is no whole number.
 page_count page(const std::string& address, const transfer_limits& limits);
 
 }  // namespace deckfetch::app
