@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include "failure.h"
 
 namespace deckfetch {
 
@@ -24,10 +23,5 @@ void watch_for_interrupts() {
 }
 
 int interrupting_signal() { return received; }
-
-void throw_if_interrupted(const std::string& doing) {
-  if (const int signal = received)
-    throw failure(doing + ": interrupted by " + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
-}
 
 }  // namespace deckfetch

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <csignal>
 
-#include "failure.h"
 #include "interrupt.h"
 
 namespace deckfetch {
@@ -23,10 +22,5 @@ BOOL WINAPI note_event(DWORD event) {
 void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
 
 int interrupting_signal() { return received; }
-
-void throw_if_interrupted(const std::string& doing) {
-  if (const int signal = received)
-    throw failure(doing + ": interrupted by " + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
-}
 
 }  // namespace deckfetch

@@ -13,6 +13,10 @@ void watch_for_interrupts();
 // The signal that asked the run to end, or 0.
 int interrupting_signal();
 
+// "interrupted by SIGINT" or "interrupted by SIGTERM", for the signal that
+// came.
+std::string interruption();
+
 // Throws failure "`doing`: interrupted by SIG…" once a signal came.
 void throw_if_interrupted(const std::string& doing);
 

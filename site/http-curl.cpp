@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <csignal>
 #include <memory>
 
 #include "failure.h"
@@ -28,7 +27,7 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
 
 std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
   if (code == CURLE_ABORTED_BY_CALLBACK && interrupting_signal())
-    return interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM";
+    return interruption();
   if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)

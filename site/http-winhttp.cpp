@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -125,7 +124,7 @@ void http_get(const std::string& address, const get_request& request, const tran
   for (;;) {
     if (interrupting_signal()) {
       end_progress(shown);
-      throw fail(interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM");
+      throw fail(interruption());
     }
     DWORD got = 0;
     if (!WinHttpReadData(get.get(), buffer.data(), read_bytes, &got)) {

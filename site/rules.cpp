@@ -20,6 +20,7 @@ namespace {
 struct atom {
   bool any;          // "." : one character but a line feed
   std::string text;  // otherwise: these bytes
+  size_t rare = 0;   // the offset in `text` of its rarest byte
 };
 
 struct mark {
@@ -30,7 +31,7 @@ struct mark {
 struct compiled_rule {
   std::vector<std::vector<atom>> pieces;
   mark open, close;
-  std::string required;  // the longest literal: every match holds it
+  atom required;  // the longest literal: every match holds it
 };
 
 struct span {
@@ -49,6 +50,20 @@ size_t char_length(std::string_view text, size_t pos) {
   for (size_t i = 1; i < length; ++i)
     if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
   return length;
+}
+
+// How common a byte is in the site's pages (markup, Latin letters and
+// Chinese text in UTF-8): the lower, the rarer. Searching for the rarest
+// byte of a literal with memchr skips most of a page at once.
+int commonness(unsigned char b) {
+  if (b >= 'a' && b <= 'z') return 9;
+  if (b == ' ' || b == '<' || b == '>' || b == '/' || b == '"' || b == '=' || b == '.') return 8;
+  if (b >= 0xE4 && b <= 0xE9) return 7;  // leads of most Chinese characters
+  if (b >= '0' && b <= '9') return 6;
+  if ((b >= 'A' && b <= 'Z') || b == '\n' || b == '\r' || b == '\t' || b == '-' || b == ':' || b == ';')
+    return 5;
+  if (b >= 0x80 && b <= 0xBF) return 4;
+  return 2;
 }
 
 compiled_rule compile(std::string_view rule) {
@@ -88,24 +103,14 @@ compiled_rule compile(std::string_view rule) {
     }
   }
   if (!closed) throw fail("needs exactly one \"(\" before one \")\"");
-  for (const auto& atoms : r.pieces)
-    for (const atom& a : atoms)
-      if (a.text.size() > r.required.size()) r.required = a.text;
+  for (auto& atoms : r.pieces)
+    for (atom& a : atoms) {
+      const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(a.text[i])); };
+      for (size_t i = 1; i < a.text.size(); ++i)
+        if (rank(i) <= rank(a.rare)) a.rare = i;
+      if (a.text.size() > r.required.text.size()) r.required = a;
+    }
   return r;
-}
-
-// How common a byte is in the site's pages (markup, Latin letters and
-// Chinese text in UTF-8): the lower, the rarer. Searching for the rarest
-// byte of a literal with memchr skips most of a page at once.
-int commonness(unsigned char b) {
-  if (b >= 'a' && b <= 'z') return 9;
-  if (b == ' ' || b == '<' || b == '>' || b == '/' || b == '"' || b == '=' || b == '.') return 8;
-  if (b >= 0xE4 && b <= 0xE9) return 7;  // leads of most Chinese characters
-  if (b >= '0' && b <= '9') return 6;
-  if ((b >= 'A' && b <= 'Z') || b == '\n' || b == '\r' || b == '\t' || b == '-' || b == ':' || b == ';')
-    return 5;
-  if (b >= 0x80 && b <= 0xBF) return 4;
-  return 2;
 }
 
 // Where the line holding `to` starts, or `from` when that is later. Eight
@@ -123,13 +128,11 @@ size_t line_start(std::string_view text, size_t from, size_t to) {
   return to;
 }
 
-// The first place at or after `from` where `literal` (not empty) starts and
-// ends by `limit`.
-size_t find_literal(std::string_view text, std::string_view literal, size_t from, size_t limit) {
-  size_t rare = 0;
-  for (size_t i = 1; i < literal.size(); ++i)
-    if (commonness(static_cast<unsigned char>(literal[i])) <= commonness(static_cast<unsigned char>(literal[rare])))
-      rare = i;
+// The first place at or after `from` where the literal `a` starts and ends
+// by `limit`, found by memchr on its rarest byte.
+size_t find_literal(std::string_view text, const atom& a, size_t from, size_t limit) {
+  const std::string_view literal = a.text;
+  const size_t rare = a.rare;
   for (size_t search = from + rare; search + literal.size() - rare <= limit;) {
     const void* hit = std::memchr(text.data() + search, literal[rare], limit - search - (literal.size() - rare - 1));
     if (!hit) return std::string_view::npos;
@@ -170,7 +173,7 @@ std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view 
   }
   // Look for the first literal, then step back over the "."s
   // that stand before it.
-  const std::string& anchor = atoms[leading_any].text;
+  const atom& anchor = atoms[leading_any];
   for (size_t search = from + leading_any; search < limit;) {
     const size_t at = find_literal(text, anchor, search, limit);
     if (at == std::string_view::npos) return std::nullopt;
@@ -211,7 +214,7 @@ std::vector<std::string> find_all(std::string_view rule, std::string_view text) 
   while (pos <= text.size()) {
     // A match lies on one line with the rule's longest literal, so lines
     // before the next one that holds it are skipped whole.
-    if (!r.required.empty()) {
+    if (!r.required.text.empty()) {
       const size_t next = find_literal(text, r.required, pos, text.size());
       if (next == std::string_view::npos) break;
       pos = line_start(text, pos, next);

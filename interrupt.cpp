@@ -1,0 +1,17 @@
+#include "interrupt.h"
+
+#include <csignal>
+
+#include "failure.h"
+
+namespace deckfetch {
+
+std::string interruption() {
+  return interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM";
+}
+
+void throw_if_interrupted(const std::string& doing) {
+  if (interrupting_signal()) throw failure(doing + ": " + interruption());
+}
+
+}  // namespace deckfetch
