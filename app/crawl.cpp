@@ -2,10 +2,10 @@
 
 #include "app/menu.h"
 #include "app/whole_number.h"
-#include "console.h"
-#include "failure.h"
+#include "base/console.h"
+#include "base/failure.h"
 #include "site/fetch.h"
-#include "site/harvest.h"
+#include "app/harvest.h"
 #include "site/rules.h"
 
 namespace deckfetch::app {
@@ -17,26 +17,26 @@ std::string listing_address(const std::string& site_address, const Category& cat
          std::to_string(p) + ".html";
 }
 
-page_count page(const std::string& address, const transfer_limits& limits) {
+page_count page(const std::string& address, const base::transfer_limits& limits) {
   const auto captures = site::find_all(site::last_page_rule, site::fetch_page(address, limits));
   if (captures.empty()) return {false, 1, "1"};
   const auto n = read_whole_number(captures.back());
   if (!n)
-    throw failure("page count \"" + captures.back() + "\" on " + address + " is not a whole number");
+    throw base::failure("page count \"" + captures.back() + "\" on " + address + " is not a whole number");
   const bool none = n->negative || n->digits == "0";
   return {none, none ? 0 : saturated_value(*n), (n->negative ? "-" : "") + n->digits};
 }
 
-void main(const run_settings& settings, std::istream& in, std::ostream& out) {
+void main(const base::run_settings& settings, std::istream& in, std::ostream& out) {
   out << menu_text() << std::flush;
   const Category& category = choose_category(read_answer(in));
   const page_count maxpage = page(listing_address(settings.site_address, category, 1), settings.limits);
   if (maxpage.none) return;
   for (std::uint64_t p = 1; p <= maxpage.last; ++p) {
     const std::string address = listing_address(settings.site_address, category, p);
-    out << address << line_end << std::flush;
-    site::get_url(address, settings, out);
-    out << maxpage.text << line_end << std::flush;
+    out << address << base::line_end << std::flush;
+    get_url(address, settings, out);
+    out << maxpage.text << base::line_end << std::flush;
     if (p == UINT64_MAX) break;
   }
 }

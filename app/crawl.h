@@ -8,15 +8,15 @@
 #include <string>
 
 #include "app/catalogue.h"
-#include "settings.h"
+#include "base/settings.h"
 
 namespace deckfetch::app {
 
 // Writes the menu to `out`, reads the answer from `in`, and walks every
 // listing page of the chosen category: for each, its address on a line,
-// its harvest (site/harvest.h), then the page count on a line. Throws
+// its harvest (app/harvest.h), then the page count on a line. Throws
 // failure at the first step that fails; a bad answer fails before any fetch.
-void main(const run_settings& settings, std::istream& in, std::ostream& out);
+void main(const base::run_settings& settings, std::istream& in, std::ostream& out);
 
 // The address of listing page `p` of `category`; the slug is followed by
 // two slashes, as the site's page bar writes it.
@@ -33,6 +33,6 @@ struct page_count {
 // The page count of a listing, read from its page 1 at `address`: the last
 // capture of the last-page rule read as a whole number, or 1 when there is
 // none. Throws failure when that capture is no whole number.
-page_count page(const std::string& address, const transfer_limits& limits);
+page_count page(const std::string& address, const base::transfer_limits& limits);
 
 }  // namespace deckfetch::app

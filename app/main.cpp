@@ -4,30 +4,32 @@
 #include <string>
 
 #include "app/crawl.h"
-#include "console.h"
-#include "interrupt.h"
-#include "settings.h"
-#include "site/http.h"
+#include "base/console.h"
+#include "base/interrupt.h"
+#include "base/settings.h"
+#include "net/http.h"
 
 #ifndef DECKFETCH_SITE_ADDRESS
 #error "DECKFETCH_SITE_ADDRESS names the template site; the build sets it"
 #endif
 
+namespace base = deckfetch::base;
+
 int main() {
   int status = 1;
   try {
-    deckfetch::start_console();
-    deckfetch::site::start_http();
-    deckfetch::watch_for_interrupts();
-    deckfetch::run_settings settings;
+    base::start_console();
+    deckfetch::net::start_http();
+    base::watch_for_interrupts();
+    base::run_settings settings;
     settings.site_address = DECKFETCH_SITE_ADDRESS;
-    deckfetch::app::main(settings, deckfetch::console_input(), deckfetch::console_output());
+    deckfetch::app::main(settings, base::console_input(), base::console_output());
     status = 0;
   } catch (const std::exception& e) {
-    deckfetch::console_output().flush();
-    deckfetch::write_error_output("deckfetch: error: " + std::string(e.what()) + deckfetch::line_end);
-    if (const int signal = deckfetch::interrupting_signal()) status = 128 + signal;
+    base::console_output().flush();
+    base::write_error_output("deckfetch: error: " + std::string(e.what()) + base::line_end);
+    if (const int signal = base::interrupting_signal()) status = 128 + signal;
   }
-  deckfetch::site::stop_http();
+  deckfetch::net::stop_http();
   return status;
 }

@@ -1,39 +1,39 @@
 #include "app/menu.h"
 
 #include "app/whole_number.h"
-#include "console.h"
-#include "failure.h"
-#include "interrupt.h"
+#include "base/console.h"
+#include "base/failure.h"
+#include "base/interrupt.h"
 
 namespace deckfetch::app {
 
 std::string menu_text() {
   std::string text = "请您选择ppt种类：";
   for (const Category& c : catalogue) {
-    if (c.number > 1) text += c.number % 5 == 1 ? line_end : " ";
+    if (c.number > 1) text += c.number % 5 == 1 ? base::line_end : " ";
     text += std::to_string(c.number);
     text += '.';
     text += c.label;
   }
-  text += line_end;
+  text += base::line_end;
   return text;
 }
 
 std::string read_answer(std::istream& in) {
   std::string line;
   if (!std::getline(in, line) && line.empty()) {
-    throw_if_interrupted("reading the answer");
-    throw failure("no answer: standard input ended before a category number");
+    base::throw_if_interrupted("reading the answer");
+    throw base::failure("no answer: standard input ended before a category number");
   }
   return line;
 }
 
 const Category& choose_category(std::string_view answer) {
   const auto n = read_whole_number(answer);
-  if (!n) throw failure("answer \"" + std::string(answer) + "\" is not a whole number");
+  if (!n) throw base::failure("answer \"" + std::string(answer) + "\" is not a whole number");
   const std::uint64_t value = n->negative ? 0 : saturated_value(*n);
   if (value < 1 || value > catalogue.size())
-    throw failure("answer \"" + std::string(answer) + "\" is no category: choose 1 to " +
+    throw base::failure("answer \"" + std::string(answer) + "\" is no category: choose 1 to " +
                   std::to_string(catalogue.size()));
   return catalogue[value - 1];
 }

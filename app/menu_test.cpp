@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "failure.h"
+#include "base/failure.h"
 
 namespace deckfetch::app {
 namespace {
@@ -49,7 +49,7 @@ TEST(ChooseCategory, RefusesAnswersWithNoEntry) {
                              "1111111111111111111111111111111111111111"}) {
     SCOPED_TRACE(answer);
     EXPECT_THAT([&] { choose_category(answer); },
-                ThrowsMessage<failure>(HasSubstr("answer \"" + std::string(answer) + "\"")));
+                ThrowsMessage<base::failure>(HasSubstr("answer \"" + std::string(answer) + "\"")));
   }
 }
 
@@ -58,7 +58,7 @@ TEST(ReadAnswer, TakesOneLineAndFailsOnNoInput) {
   EXPECT_EQ("12\r", read_answer(two));
   EXPECT_EQ("9", read_answer(last));
   EXPECT_EQ("", read_answer(empty_line));
-  EXPECT_THROW(read_answer(none), failure);
+  EXPECT_THROW(read_answer(none), base::failure);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "site/fetch.h"
 
 #include "site/gbk.h"
-#include "site/http.h"
+#include "net/http.h"
 
 namespace deckfetch::site {
 
@@ -18,11 +18,11 @@ size_t append_to_string(char* data, size_t size, size_t count, void* context) no
 
 }  // namespace
 
-std::string fetch_page(const std::string& address, const transfer_limits& limits) {
+std::string fetch_page(const std::string& address, const base::transfer_limits& limits) {
   std::string body;
   static const std::string out_of_memory = "out of memory for the page";
-  const body_sink sink{append_to_string, &body, &out_of_memory};
-  http_get(address, {std::string(browser_user_agent), false, {}}, limits, sink, "fetching");
+  const net::body_sink sink{append_to_string, &body, &out_of_memory};
+  net::http_get(address, {std::string(browser_user_agent), false, {}}, limits, sink, "fetching");
   return decode_gbk(body);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace deckfetch::site {
 
@@ -16,7 +16,7 @@ inline constexpr std::string_view browser_user_agent =
 // The body at `address`, decoded from GBK into UTF-8 whatever the response
 // declares, and whatever its status: an error page is a page like any
 // other. `address` goes out as given, doubled slashes included. Throws
-// failure when the fetch fails (site/http.h).
-std::string fetch_page(const std::string& address, const transfer_limits& limits);
+// failure when the fetch fails (net/http.h).
+std::string fetch_page(const std::string& address, const base::transfer_limits& limits);
 
 }  // namespace deckfetch::site

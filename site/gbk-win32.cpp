@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "failure.h"
+#include "base/failure.h"
 #include "site/gbk.h"
-#include "utf16-win32.h"
+#include "base/utf16-win32.h"
 
 namespace deckfetch::site {
 
@@ -30,7 +30,7 @@ std::string decode_gbk(std::string_view bytes) {
   if (n > 0) {
     wide.resize(static_cast<size_t>(n));
     MultiByteToWideChar(gbk, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), n);
-    return narrow(wide);
+    return base::narrow(wide);
   }
   // Some byte is bad: go character by character, as ICU does, so that a bad
   // lead byte becomes U+FFFD and the byte after it is read anew.
@@ -51,7 +51,7 @@ std::string decode_gbk(std::string_view bytes) {
       ++i;
     }
   }
-  return narrow(wide);
+  return base::narrow(wide);
 }
 
 }  // namespace deckfetch::site

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "failure.h"
+#include "base/failure.h"
 
 namespace deckfetch::site {
 
@@ -71,7 +71,7 @@ compiled_rule compile(std::string_view rule) {
   r.pieces.emplace_back();
   bool opened = false, closed = false, in_literal = false;
   const auto fail = [&](const std::string& why) {
-    return failure("rule \"" + std::string(rule) + "\": " + why);
+    return base::failure("rule \"" + std::string(rule) + "\": " + why);
   };
   for (size_t i = 0; i < rule.size();) {
     auto& atoms = r.pieces.back();

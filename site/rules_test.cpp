@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "failure.h"
+#include "base/failure.h"
 #include "tests/re2_oracle.h"
 
 namespace deckfetch::site {
@@ -78,7 +78,7 @@ TEST(FindAll, HarvestRules) {
 TEST(FindAll, RefusesRulesOutsideTheNotation) {
   for (const char* rule : {"a", "(a", "a)", ")a(", "(a)(b)", "a*b(c)", "(a?)", "(a.*)", "(a)\nb"}) {
     SCOPED_TRACE(rule);
-    EXPECT_THROW(find_all(rule, "abc"), failure);
+    EXPECT_THROW(find_all(rule, "abc"), base::failure);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "failure.h"
+#include "base/failure.h"
 #include "store/files.h"
 
 namespace deckfetch::store {
@@ -26,7 +26,7 @@ bool place_without_replacing(const std::string& temp, const std::string& path) {
     }
     if (errno == EEXIST) return false;
   }
-  throw failure("saving " + path + ": " + std::strerror(errno));
+  throw base::failure("saving " + path + ": " + std::strerror(errno));
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }

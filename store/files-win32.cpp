@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "failure.h"
+#include "base/failure.h"
 #include "store/files.h"
-#include "utf16-win32.h"
+#include "base/utf16-win32.h"
 
 namespace deckfetch::store {
 
@@ -45,14 +45,14 @@ bool is_reserved_device(std::string_view name) {
 
 }  // namespace
 
-std::filesystem::path native_path(const std::string& path) { return std::filesystem::path(widen(path)); }
+std::filesystem::path native_path(const std::string& path) { return std::filesystem::path(base::widen(path)); }
 
 namespace {
 
 // The "\\?\" form of `path`, which passes MAX_PATH; the Win32 file calls
 // take it, the C++ library does not.
 std::wstring long_path(const std::string& path) {
-  const std::wstring wide = widen(path);
+  const std::wstring wide = base::widen(path);
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return wide;
   std::wstring full(n, L'\0');
@@ -84,7 +84,7 @@ bool place_without_replacing(const std::string& temp, const std::string& path) {
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   errno = errno_for(error);
-  throw failure("saving " + path + ": " + std::strerror(errno));
+  throw base::failure("saving " + path + ": " + std::strerror(errno));
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }

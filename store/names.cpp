@@ -1,6 +1,6 @@
 #include "store/names.h"
 
-#include "failure.h"
+#include "base/failure.h"
 #include "store/files.h"
 
 namespace deckfetch::store {
@@ -27,12 +27,12 @@ std::string extension_of(std::string_view link) {
   constexpr std::string_view soft = "/soft/";
   const size_t at = link.find(soft);
   if (at == std::string_view::npos)
-    throw failure("download link " + std::string(link) + " holds no \"/soft/\"");
+    throw base::failure("download link " + std::string(link) + " holds no \"/soft/\"");
   std::string_view part = link.substr(at + soft.size());
   part = part.substr(0, part.find(soft));
   const size_t dot = part.find('.');
   if (dot == std::string_view::npos)
-    throw failure("download link " + std::string(link) + " has no \".\" after \"/soft/\"");
+    throw base::failure("download link " + std::string(link) + " has no \".\" after \"/soft/\"");
   part = part.substr(dot + 1);
   return std::string(part.substr(0, part.find('.')));
 }

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "failure.h"
+#include "base/failure.h"
 
 namespace deckfetch::store {
 namespace {
@@ -33,7 +33,7 @@ TEST(ExtensionOf, RejectsLinksWithoutSoftOrDot) {
   for (const char* link : {"http://h/files/a.zip", "http://h/soft/2001/readme",
                            "http://h/soft/2001/x/soft/a.zip", "http://h/SOFT/a.zip"}) {
     SCOPED_TRACE(link);
-    EXPECT_THAT([&] { extension_of(link); }, ThrowsMessage<failure>(HasSubstr(link)));
+    EXPECT_THAT([&] { extension_of(link); }, ThrowsMessage<base::failure>(HasSubstr(link)));
   }
 }
 

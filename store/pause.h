@@ -4,7 +4,7 @@
 namespace deckfetch::store {
 
 // Blocks for `seconds` whole seconds. Throws failure at once when the run
-// is interrupted (interrupt.h).
+// is interrupted (base/interrupt.h).
 void pause_seconds(int seconds);
 
 }  // namespace deckfetch::store

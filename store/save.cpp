@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "failure.h"
-#include "site/http.h"
+#include "base/failure.h"
+#include "net/http.h"
 #include "store/files.h"
 #include "store/names.h"
 
@@ -55,7 +55,7 @@ bool same_bytes(const std::string& a, const std::string& b) {
 
 std::string save_download(const std::string& link, const std::string& folder,
                           std::string_view title, std::string_view extension,
-                          const transfer_limits& limits) {
+                          const base::transfer_limits& limits) {
   std::string temp;
   const auto remove_file = [](const std::string* path) {
     std::error_code ignored;
@@ -72,15 +72,15 @@ std::string save_download(const std::string& link, const std::string& folder,
   for (unsigned attempt = 0; !file; ++attempt) {
     temp = folder + temporary_name(process_id(), attempt);
     file.reset(open_new_file(temp));
-    if (!file && (errno != EEXIST || attempt == 1000)) throw failure(os_error("creating", temp));
+    if (!file && (errno != EEXIST || attempt == 1000)) throw base::failure(os_error("creating", temp));
   }
   unfinished.reset(&temp);
 
   std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());
   file_sink sink{file.get(), {}};
-  site::http_get(link, {{}, true, file_name(title, extension)}, limits,
+  net::http_get(link, {{}, true, file_name(title, extension)}, limits,
                  {write_to_file, &sink, &sink.error}, "downloading");
-  if (std::fclose(file.release()) != 0) throw failure(os_error("writing", temp));
+  if (std::fclose(file.release()) != 0) throw base::failure(os_error("writing", temp));
 
   for (unsigned n = 1;; ++n) {
     const std::string path = folder + file_name(title, extension, n);

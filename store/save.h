@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace deckfetch::store {
 
@@ -20,6 +20,6 @@ namespace deckfetch::store {
 // naming the link or the path.
 std::string save_download(const std::string& link, const std::string& folder,
                           std::string_view title, std::string_view extension,
-                          const transfer_limits& limits);
+                          const base::transfer_limits& limits);
 
 }  // namespace deckfetch::store

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "console.h"
-#include "failure.h"
+#include "base/console.h"
+#include "base/failure.h"
 #include "store/completion_line.h"
 #include "store/files.h"
 #include "store/names.h"
@@ -26,22 +26,22 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 void store_download(const std::string& link, const std::string& title,
-                    const std::vector<std::string>& links, const run_settings& settings,
+                    const std::vector<std::string>& links, const base::run_settings& settings,
                     std::ostream& out) {
   const std::string extension = extension_of(link);
   if (!starts_with_ignoring_case(link, "http://") && !starts_with_ignoring_case(link, "https://"))
-    throw failure("download link " + link + " is not an http or https address");
+    throw base::failure("download link " + link + " is not an http or https address");
 
   const std::string& folder = settings.download_folder;
   std::error_code ec;
   const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
-  if (ec) throw failure("looking for folder " + folder + ": " + ec.message());
+  if (ec) throw base::failure("looking for folder " + folder + ": " + ec.message());
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
-    throw failure("creating folder " + folder + ": " + ec.message());
+    throw base::failure("creating folder " + folder + ": " + ec.message());
 
   save_download(link, folder, title, extension, settings.limits);
-  out << completion_line(links, title) << line_end << std::flush;
+  out << completion_line(links, title) << base::line_end << std::flush;
   pause_seconds(folder_was_there ? 2 : 1);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace deckfetch::store {
 
@@ -17,7 +17,7 @@ namespace deckfetch::store {
 // was there. Throws failure, before anything is written, for a link with no
 // extension or one that is not an http or https address.
 void store_download(const std::string& link, const std::string& title,
-                    const std::vector<std::string>& links, const run_settings& settings,
+                    const std::vector<std::string>& links, const base::run_settings& settings,
                     std::ostream& out);
 
 }  // namespace deckfetch::store

@@ -10,7 +10,7 @@
 
 #include "app/menu.h"
 #include "app/whole_number.h"
-#include "failure.h"
+#include "base/failure.h"
 
 using namespace deckfetch;
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const app::Category& c = app::choose_category(text);
     if (!has_entry || std::to_string(c.number) != value) __builtin_trap();
-  } catch (const failure&) {
+  } catch (const base::failure&) {
     if (has_entry) __builtin_trap();
   }
   return 0;

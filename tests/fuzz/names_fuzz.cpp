@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "failure.h"
+#include "base/failure.h"
 #include "store/names.h"
 #include "tests/fuzz/valid_utf8.h"
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     extension = store::extension_of(link);
     if (!cut || extension != expected) __builtin_trap();
-  } catch (const failure&) {
+  } catch (const base::failure&) {
     if (cut) __builtin_trap();
     return 0;
   }

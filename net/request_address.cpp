@@ -1,8 +1,8 @@
-#include "site/request_address.h"
+#include "net/request_address.h"
 
 #include <cctype>
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::string request_address(std::string_view address) {
   return out;
 }
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

@@ -1,8 +1,8 @@
-#include "site/request_address.h"
+#include "net/request_address.h"
 
 #include <gtest/gtest.h>
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 namespace {
 
 TEST(RequestAddress, EncodesWhatCannotStandInARequestLine) {
@@ -28,4 +28,4 @@ TEST(RequestAddress, EncodesWhatCannotStandInARequestLine) {
 }
 
 }  // namespace
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

@@ -1,9 +1,9 @@
-#include "interrupt.h"
+#include "base/interrupt.h"
 
 #include <csignal>
 
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 namespace {
 
@@ -24,4 +24,4 @@ void watch_for_interrupts() {
 
 int interrupting_signal() { return received; }
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <csignal>
 
-#include "interrupt.h"
+#include "base/interrupt.h"
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 namespace {
 
@@ -23,4 +23,4 @@ void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
 
 int interrupting_signal() { return received; }
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

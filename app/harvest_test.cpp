@@ -1,8 +1,8 @@
-#include "site/harvest.h"
+#include "app/harvest.h"
 
 #include <gtest/gtest.h>
 
-namespace deckfetch::site {
+namespace deckfetch::app {
 namespace {
 
 TEST(DetailAddress, JoinsWithoutResolving) {
@@ -27,4 +27,4 @@ TEST(UntitledName, IsTheLastSegmentWithoutItsExtension) {
 }
 
 }  // namespace
-}  // namespace deckfetch::site
+}  // namespace deckfetch::app

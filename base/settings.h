@@ -1,9 +1,9 @@
-// settings.h: the fixed values of one run, filled in by the entry.
+// base/settings.h: the fixed values of one run, filled in by the entry.
 #pragma once
 
 #include <string>
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 // Bounds on every page fetch and download.
 struct transfer_limits {
@@ -20,4 +20,4 @@ struct run_settings {
   transfer_limits limits;
 };
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

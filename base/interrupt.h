@@ -1,11 +1,11 @@
-// interrupt.h: SIGINT and SIGTERM end the run cleanly: the transfer or pause
-// under way stops, its failure unwinds (removing any unfinished file), and
-// the entry exits with 128 plus the signal's number.
+// base/interrupt.h: SIGINT and SIGTERM end the run cleanly: the transfer
+// or pause under way stops, its failure unwinds (removing any unfinished
+// file), and the entry exits with 128 plus the signal's number.
 #pragma once
 
 #include <string>
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 // Catches SIGINT and SIGTERM from now on. The entry calls it once.
 void watch_for_interrupts();
@@ -20,4 +20,4 @@ std::string interruption();
 // Throws failure "`doing`: interrupted by SIG…" once a signal came.
 void throw_if_interrupted(const std::string& doing);
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

@@ -1,10 +1,10 @@
-#include "interrupt.h"
+#include "base/interrupt.h"
 
 #include <csignal>
 
-#include "failure.h"
+#include "base/failure.h"
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 std::string interruption() {
   return interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM";
@@ -14,4 +14,4 @@ void throw_if_interrupted(const std::string& doing) {
   if (interrupting_signal()) throw failure(doing + ": " + interruption());
 }
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

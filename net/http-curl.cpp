@@ -1,15 +1,15 @@
-#include "site/http.h"
+#include "net/http.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 
-#include "failure.h"
-#include "interrupt.h"
-#include "site/progress.h"
-#include "site/request_address.h"
+#include "base/failure.h"
+#include "base/interrupt.h"
+#include "net/progress.h"
+#include "net/request_address.h"
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 namespace {
 
@@ -20,14 +20,14 @@ using handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 constexpr long receive_buffer_bytes = 512 * 1024;
 
 int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) noexcept {
-  if (interrupting_signal()) return 1;
+  if (base::interrupting_signal()) return 1;
   update_progress(*static_cast<progress*>(context), received, total);
   return 0;
 }
 
 std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
-  if (code == CURLE_ABORTED_BY_CALLBACK && interrupting_signal())
-    return interruption();
+  if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal())
+    return base::interruption();
   if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
@@ -38,16 +38,16 @@ std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink)
 }  // namespace
 
 void start_http() {
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw failure("cannot start libcurl");
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw base::failure("cannot start libcurl");
 }
 
 void stop_http() noexcept { curl_global_cleanup(); }
 
-void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
-  throw_if_interrupted(doing + " " + address);
+  base::throw_if_interrupted(doing + " " + address);
   handle curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) throw failure(doing + " " + address + ": cannot start a libcurl transfer");
+  if (!curl) throw base::failure(doing + " " + address + ": cannot start a libcurl transfer");
   const std::string wire_address = request_address(address);
   char buffer[CURL_ERROR_SIZE] = "";
   progress shown = start_progress(request.progress_name);
@@ -73,7 +73,7 @@ void http_get(const std::string& address, const get_request& request, const tran
 
   const CURLcode code = curl_easy_perform(c);
   end_progress(shown);
-  if (code != CURLE_OK) throw failure(doing + " " + address + ": " + reason_for(code, buffer, sink));
+  if (code != CURLE_OK) throw base::failure(doing + " " + address + ": " + reason_for(code, buffer, sink));
 }
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

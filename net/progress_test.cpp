@@ -1,8 +1,8 @@
-#include "site/progress.h"
+#include "net/progress.h"
 
 #include <gtest/gtest.h>
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 namespace {
 
 TEST(ProgressText, ShowsNameBytesTotalAndRate) {
@@ -20,4 +20,4 @@ TEST(StartProgress, CutsLongNamesAtACharacterBoundary) {
 }
 
 }  // namespace
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

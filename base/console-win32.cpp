@@ -7,10 +7,10 @@
 #include <streambuf>
 #include <string>
 
-#include "console.h"
-#include "utf16-win32.h"
+#include "base/console.h"
+#include "base/utf16-win32.h"
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 const char* const line_end = "\r\n";
 
@@ -127,4 +127,4 @@ void write_error_output(std::string_view text) noexcept {
   WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

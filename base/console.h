@@ -1,13 +1,13 @@
-// console.h: the console the program talks through: its lines on standard
-// output, the answer from standard input, reports on standard error. Text
-// is UTF-8 inside the program whatever the console's code page.
+// base/console.h: the console the program talks through: its lines on
+// standard output, the answer from standard input, reports on standard
+// error. Text is UTF-8 inside the program whatever the console's code page.
 #pragma once
 
 #include <istream>
 #include <ostream>
 #include <string_view>
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 // The platform's line end: "\n", or "\r\n" on Windows.
 extern const char* const line_end;
@@ -24,4 +24,4 @@ bool error_output_is_terminal();
 // Writes `text` to standard error as it stands. Never throws.
 void write_error_output(std::string_view text) noexcept;
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

@@ -1,10 +1,10 @@
-#include "site/harvest.h"
+#include "app/harvest.h"
 
 #include "site/fetch.h"
 #include "site/rules.h"
 #include "store/store.h"
 
-namespace deckfetch::site {
+namespace deckfetch::app {
 
 std::string detail_address(const std::string& site_address, std::string_view reference) {
   return site_address + "/" + std::string(reference);
@@ -16,17 +16,17 @@ std::string untitled_name(std::string_view reference) {
   return segment.empty() ? "untitled" : std::string(segment);
 }
 
-void get_url(const std::string& address, const run_settings& settings, std::ostream& out) {
-  const auto references = find_all(detail_link_rule, fetch_page(address, settings.limits));
+void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out) {
+  const auto references = site::find_all(site::detail_link_rule, site::fetch_page(address, settings.limits));
   for (const std::string& reference : references) {
     const std::string page =
-        fetch_page(detail_address(settings.site_address, reference), settings.limits);
-    const auto links = find_all(download_link_rule, page);
+        site::fetch_page(detail_address(settings.site_address, reference), settings.limits);
+    const auto links = site::find_all(site::download_link_rule, page);
     if (links.empty()) continue;
-    const auto titles = find_all(title_rule, page);
+    const auto titles = site::find_all(site::title_rule, page);
     const std::string title = titles.empty() ? untitled_name(reference) : titles.back();
     for (const std::string& link : links) store::store_download(link, title, links, settings, out);
   }
 }
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::app

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "console.h"
+#include "base/console.h"
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 const char* const line_end = "\n";
 
@@ -24,4 +24,4 @@ void write_error_output(std::string_view text) noexcept {
   }
 }
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

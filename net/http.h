@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-#include "settings.h"
+#include "base/settings.h"
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 // Where the body goes as it arrives. `write` follows libcurl's write
 // callback: it returns `size * count` to go on, anything else to stop the
@@ -30,12 +30,12 @@ struct get_request {
 };
 
 // GETs `address` into `sink`, sent in its request form
-// (site/request_address.h), with no cookies and nothing kept for the next
+// (net/request_address.h), with no cookies and nothing kept for the next
 // call. Redirects are followed, at most `limits.max_redirects`, to http and
 // https only. Throws failure "`doing` `address`: reason" when the transfer
 // fails, cannot connect within `limits.connect_seconds`, moves less than a
-// byte a second for `limits.stall_seconds`, or is interrupted (interrupt.h).
-void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+// byte a second for `limits.stall_seconds`, or is interrupted (base/interrupt.h).
+void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

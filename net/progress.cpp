@@ -1,10 +1,10 @@
-#include "site/progress.h"
+#include "net/progress.h"
 
-#include "console.h"
+#include "base/console.h"
 
 #include <cstdio>
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string size_text(double bytes) {
 
 progress start_progress(const std::string& name) {
   progress p;
-  p.on_terminal = !name.empty() && error_output_is_terminal();
+  p.on_terminal = !name.empty() && base::error_output_is_terminal();
   size_t cut = std::min(name.size(), name_bytes);
   while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   p.name = name.substr(0, cut) + (cut < name.size() ? "…" : "");
@@ -49,7 +49,7 @@ void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexce
   if (p.drawn && now - p.last_drawn < redraw_every) return;
   try {
     const double seconds = std::chrono::duration<double>(now - p.started).count();
-    write_error_output("\r" + progress_text(p.name, bytes, total, seconds) + "\033[K");
+    base::write_error_output("\r" + progress_text(p.name, bytes, total, seconds) + "\033[K");
   } catch (...) {  // out of memory: the line is not worth failing for
     return;
   }
@@ -58,8 +58,8 @@ void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexce
 }
 
 void end_progress(progress& p) noexcept {
-  if (p.drawn) write_error_output("\r\033[K");
+  if (p.drawn) base::write_error_output("\r\033[K");
   p.drawn = false;
 }
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "failure.h"
-#include "interrupt.h"
-#include "site/http.h"
-#include "site/progress.h"
-#include "site/request_address.h"
-#include "utf16-win32.h"
+#include "base/failure.h"
+#include "base/interrupt.h"
+#include "net/http.h"
+#include "net/progress.h"
+#include "net/request_address.h"
+#include "base/utf16-win32.h"
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string error_text(DWORD error) {
                                      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  GetModuleHandleW(L"winhttp.dll"), error, 0,
                                  reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string why = n ? narrow(std::wstring_view(text, n)) : "";
+  std::string why = n ? base::narrow(std::wstring_view(text, n)) : "";
   LocalFree(text);
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
   return (why.empty() ? "error" : why) + " (WinHTTP error " + std::to_string(error) + ")";
@@ -44,9 +44,9 @@ std::wstring proxy_for(const std::wstring& scheme, std::wstring* bypass) {
   if (const char* none = std::getenv("no_proxy")) {
     std::string list = none;
     for (char& c : list) c = c == ',' ? ';' : c;
-    *bypass = widen(list);
+    *bypass = base::widen(list);
   }
-  return widen(proxy);
+  return base::widen(proxy);
 }
 
 }  // namespace
@@ -55,11 +55,11 @@ void start_http() {}
 
 void stop_http() noexcept {}
 
-void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
-  throw_if_interrupted(doing + " " + address);
-  const auto fail = [&](const std::string& why) { return failure(doing + " " + address + ": " + why); };
-  const std::wstring url = widen(request_address(address));
+  base::throw_if_interrupted(doing + " " + address);
+  const auto fail = [&](const std::string& why) { return base::failure(doing + " " + address + ": " + why); };
+  const std::wstring url = base::widen(request_address(address));
 
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -75,7 +75,7 @@ void http_get(const std::string& address, const get_request& request, const tran
 
   std::wstring bypass;
   const std::wstring proxy = proxy_for(scheme, &bypass);
-  const std::wstring agent = widen(request.user_agent);
+  const std::wstring agent = base::widen(request.user_agent);
   internet session(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(),
                                proxy.empty() ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
                                proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
@@ -122,9 +122,9 @@ void http_get(const std::string& address, const get_request& request, const tran
   std::vector<char> buffer(read_bytes);
   std::int64_t received = 0;
   for (;;) {
-    if (interrupting_signal()) {
+    if (base::interrupting_signal()) {
       end_progress(shown);
-      throw fail(interruption());
+      throw fail(base::interruption());
     }
     DWORD got = 0;
     if (!WinHttpReadData(get.get(), buffer.data(), read_bytes, &got)) {
@@ -144,4 +144,4 @@ void http_get(const std::string& address, const get_request& request, const tran
     throw fail("transfer closed with " + std::to_string(length - received) + " bytes remaining to read");
 }
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

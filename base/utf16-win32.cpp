@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "utf16-win32.h"
+#include "base/utf16-win32.h"
 
-namespace deckfetch {
+namespace deckfetch::base {
 
 std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -22,4 +22,4 @@ std::string narrow(std::wstring_view wide) {
   return utf8;
 }
 
-}  // namespace deckfetch
+}  // namespace deckfetch::base

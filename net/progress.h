@@ -1,4 +1,4 @@
-// site/progress.h: the live progress line of a download, on standard error
+// net/progress.h: the live progress line of a download, on standard error
 // when that is a terminal and nowhere otherwise.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 struct progress {
   std::string name;  // the file being downloaded, cut to fit a line
@@ -30,4 +30,4 @@ void end_progress(progress& p) noexcept;
 std::string progress_text(const std::string& name, std::int64_t bytes, std::int64_t total,
                           double seconds);
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

@@ -1,10 +1,10 @@
-// site/request_address.h: the form in which an address goes out on the wire.
+// net/request_address.h: the form in which an address goes out on the wire.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 
 // `address` with every byte that cannot stand in a request line unchanged
 // percent-encoded: blanks and other control characters, bytes of non-ASCII
@@ -13,4 +13,4 @@ namespace deckfetch::site {
 // as they are; the scheme and host are left alone.
 std::string request_address(std::string_view address);
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net

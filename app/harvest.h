@@ -1,4 +1,4 @@
-// site/harvest.h: handling one listing page: its templates, their titles and
+// app/harvest.h: handling one listing page: its templates, their titles and
 // their downloads.
 #pragma once
 
@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "settings.h"
+#include "base/settings.h"
 
-namespace deckfetch::site {
+namespace deckfetch::app {
 
 // Fetches the listing page at `address`, then each detail page it links, in
 // page order (a reference listed twice is handled twice), and stores every
 // download link found there (store/store.h) under the page's last title.
 // Returns once the last download of the page is stored. A page without
 // templates, or a template without downloads, is no error.
-void get_url(const std::string& address, const run_settings& settings, std::ostream& out);
+void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out);
 
 // The address of a detail page: the site address, "/" and `reference`,
 // joined as they stand.
@@ -25,4 +25,4 @@ std::string detail_address(const std::string& site_address, std::string_view ref
 // segment of `reference` without its extension, or "untitled".
 std::string untitled_name(std::string_view reference);
 
-}  // namespace deckfetch::site
+}  // namespace deckfetch::app

@@ -1,4 +1,4 @@
-#include "site/http.h"
+#include "net/http.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "failure.h"
+#include "base/failure.h"
 
-namespace deckfetch::site {
+namespace deckfetch::net {
 namespace {
 
 using testing::HasSubstr;
@@ -36,10 +36,10 @@ TEST(HttpGet, AServerThatNeverAnswersTimesOut) {
   const auto [socket, port] = silent_port();
   if (socket < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/page.html";
-  transfer_limits short_limits;
+  base::transfer_limits short_limits;
   short_limits.stall_seconds = 1;
   EXPECT_THAT([&] { http_get(address, {}, short_limits, {discard, nullptr, nullptr}, "fetching"); },
-              ThrowsMessage<failure>(HasSubstr("fetching " + address + ": timed out")));
+              ThrowsMessage<base::failure>(HasSubstr("fetching " + address + ": timed out")));
   close(socket);
 }
 
@@ -47,9 +47,9 @@ TEST(HttpGet, RefusesOtherSchemes) {
   for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/a", "gopher://127.0.0.1/"}) {
     SCOPED_TRACE(address);
     EXPECT_THAT([&] { http_get(address, {}, {}, {discard, nullptr, nullptr}, "downloading"); },
-                ThrowsMessage<failure>(HasSubstr(std::string("downloading ") + address + ": ")));
+                ThrowsMessage<base::failure>(HasSubstr(std::string("downloading ") + address + ": ")));
   }
 }
 
 }  // namespace
-}  // namespace deckfetch::site
+}  // namespace deckfetch::net
