@@ -7,6 +7,7 @@
 #include "site/fetch.h"
 #include "app/harvest.h"
 #include "site/rules.h"
+#include "store/leftovers.h"
 
 namespace deckfetch::app {
 
@@ -32,10 +33,11 @@ void main(const base::run_settings& settings, std::istream& in, std::ostream& ou
   const Category& category = choose_category(read_answer(in));
   const page_count maxpage = page(listing_address(settings.site_address, category, 1), settings.limits);
   if (maxpage.none) return;
+  store::remove_leftovers(settings.download_folder);
   for (std::uint64_t p = 1; p <= maxpage.last; ++p) {
     const std::string address = listing_address(settings.site_address, category, p);
     out << address << base::line_end << std::flush;
-    get_url(address, settings, out);
+    get_url(address, settings, out, "page " + std::to_string(p) + "/" + maxpage.text);
     out << maxpage.text << base::line_end << std::flush;
     if (p == UINT64_MAX) break;
   }

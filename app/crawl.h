@@ -14,8 +14,10 @@ namespace deckfetch::app {
 
 // Writes the menu to `out`, reads the answer from `in`, and walks every
 // listing page of the chosen category: for each, its address on a line,
-// its harvest (app/harvest.h), then the page count on a line. Throws
-// failure at the first step that fails; a bad answer fails before any fetch.
+// its harvest (app/harvest.h), then the page count on a line. Before the
+// walk, what killed runs left in the download folder goes
+// (store/leftovers.h). Throws failure at the first step that fails; a bad
+// answer fails before any fetch.
 void main(const base::run_settings& settings, std::istream& in, std::ostream& out);
 
 // The address of listing page `p` of `category`; the slug is followed by

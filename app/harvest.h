@@ -14,8 +14,11 @@ namespace deckfetch::app {
 // page order (a reference listed twice is handled twice), and stores every
 // download link found there (store/store.h) under the page's last title.
 // Returns once the last download of the page is stored. A page without
-// templates, or a template without downloads, is no error.
-void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out);
+// templates, or a template without downloads, is no error. `where` ("page
+// 2/7") starts the progress line of each download, followed by the
+// template's place on the page.
+void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out,
+             const std::string& where = {});
 
 // The address of a detail page: the site address, "/" and `reference`,
 // joined as they stand.

@@ -9,25 +9,38 @@
 #include "base/settings.h"
 #include "net/http.h"
 
-#ifndef DECKFETCH_SITE_ADDRESS
+#if !defined(DECKFETCH_SITE_ADDRESS) || !defined(DECKFETCH_PLACEHOLDER_SITE_ADDRESS)
 #error "DECKFETCH_SITE_ADDRESS names the template site; the build sets it"
 #endif
 
 namespace base = deckfetch::base;
 
+namespace {
+
+// A build never pointed at the site fails at its first fetch; say why.
+std::string with_hint(const base::run_settings& settings, std::string message) {
+  const std::string host = settings.site_address.substr(settings.site_address.find("://") + 3);
+  if (settings.site_address == DECKFETCH_PLACEHOLDER_SITE_ADDRESS &&
+      message.find("resolve") != std::string::npos && message.find(host) != std::string::npos)
+    message += " (this build's SITE_ADDRESS is the placeholder; see README)";
+  return message;
+}
+
+}  // namespace
+
 int main() {
   int status = 1;
+  base::run_settings settings;
+  settings.site_address = DECKFETCH_SITE_ADDRESS;
   try {
     base::start_console();
     deckfetch::net::start_http();
     base::watch_for_interrupts();
-    base::run_settings settings;
-    settings.site_address = DECKFETCH_SITE_ADDRESS;
     deckfetch::app::main(settings, base::console_input(), base::console_output());
     status = 0;
   } catch (const std::exception& e) {
     base::console_output().flush();
-    base::write_error_output("deckfetch: error: " + std::string(e.what()) + base::line_end);
+    base::write_error_output("deckfetch: error: " + with_hint(settings, e.what()) + base::line_end);
     if (const int signal = base::interrupting_signal()) status = 128 + signal;
   }
   deckfetch::net::stop_http();

@@ -21,10 +21,10 @@ std::string menu_text() {
 
 std::string read_answer(std::istream& in) {
   std::string line;
-  if (!std::getline(in, line) && line.empty()) {
-    base::throw_if_interrupted("reading the answer");
+  const bool whole = static_cast<bool>(std::getline(in, line));
+  base::throw_if_interrupted("reading the answer");
+  if (!whole && line.empty())
     throw base::failure("no answer: standard input ended before a category number");
-  }
   return line;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/interrupt.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::base {
@@ -72,7 +73,12 @@ class console_reader : public std::streambuf {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     wchar_t wide[512];
     DWORD read = 0;
-    if (!ReadConsoleW(handle_, wide, 512, &read, nullptr) || read == 0) return traits_type::eof();
+    if (!ReadConsoleW(handle_, wide, 512, &read, nullptr) || read == 0) {
+      // Ctrl-C and Ctrl-Break end the read; the handler that notes them runs
+      // on a thread of its own, a moment later.
+      for (int i = 0; i < 50 && !interrupting_signal(); ++i) Sleep(10);
+      return traits_type::eof();
+    }
     buffer_ = narrow(std::wstring_view(wide, read));
     // The console ends a line with "\r\n"; the program reads "\n".
     for (size_t at; (at = buffer_.find("\r\n")) != std::string::npos;) buffer_.erase(at, 1);
@@ -112,6 +118,8 @@ std::istream& console_input() {
 }
 
 bool error_output_is_terminal() { return is_console(STD_ERROR_HANDLE); }
+
+bool output_is_terminal() { return is_console(STD_OUTPUT_HANDLE); }
 
 void write_error_output(std::string_view text) noexcept {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);

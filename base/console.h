@@ -21,6 +21,9 @@ std::istream& console_input();
 // Whether standard error is a terminal that a progress line can be redrawn on.
 bool error_output_is_terminal();
 
+// Whether standard output is a terminal rather than a file or a pipe.
+bool output_is_terminal();
+
 // Writes `text` to standard error as it stands. Never throws.
 void write_error_output(std::string_view text) noexcept;
 

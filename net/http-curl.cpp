@@ -50,7 +50,7 @@ void http_get(const std::string& address, const get_request& request, const base
   if (!curl) throw base::failure(doing + " " + address + ": cannot start a libcurl transfer");
   const std::string wire_address = request_address(address);
   char buffer[CURL_ERROR_SIZE] = "";
-  progress shown = start_progress(request.progress_name);
+  progress shown = start_progress(request.progress_name, request.progress_where);
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);

@@ -100,8 +100,14 @@ void http_get(const std::string& address, const get_request& request, const base
   DWORD no_cookies = WINHTTP_DISABLE_COOKIES;
   WinHttpSetOption(get.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies);
   if (!WinHttpSendRequest(get.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-      !WinHttpReceiveResponse(get.get(), nullptr))
-    throw fail(error_text(GetLastError()));
+      !WinHttpReceiveResponse(get.get(), nullptr)) {
+    const DWORD error = GetLastError();
+    // In curl's words, which Wine's WinHTTP has none of.
+    if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
+      throw fail(proxy.empty() ? "Could not resolve host: " + base::narrow(host)
+                               : "Could not resolve proxy: " + base::narrow(proxy));
+    throw fail(error_text(error));
+  }
 
   DWORD status = 0, size = sizeof status;
   WinHttpQueryHeaders(get.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -118,7 +124,7 @@ void http_get(const std::string& address, const get_request& request, const base
       WinHttpQueryHeaders(get.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                           WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX) != 0;
 
-  progress shown = start_progress(request.progress_name);
+  progress shown = start_progress(request.progress_name, request.progress_where);
   std::vector<char> buffer(read_bytes);
   std::int64_t received = 0;
   for (;;) {

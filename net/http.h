@@ -27,6 +27,7 @@ struct get_request {
   std::string user_agent;           // none sent when empty
   bool error_status_fails = false;  // a final status of 400 or more fails
   std::string progress_name;        // a progress line on a terminal when set
+  std::string progress_where;       // where the run is, before the name
 };
 
 // GETs `address` into `sink`, sent in its request form

@@ -22,7 +22,7 @@ std::string fetch_page(const std::string& address, const base::transfer_limits& 
   std::string body;
   static const std::string out_of_memory = "out of memory for the page";
   const net::body_sink sink{append_to_string, &body, &out_of_memory};
-  net::http_get(address, {std::string(browser_user_agent), false, {}}, limits, sink, "fetching");
+  net::http_get(address, {std::string(browser_user_agent), false, {}, {}}, limits, sink, "fetching");
   return decode_gbk(body);
 }
 

@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "base/failure.h"
 #include "store/files.h"
@@ -14,7 +16,10 @@ std::filesystem::path native_path(const std::string& path) { return std::filesys
 
 std::FILE* open_new_file(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
 
-bool place_without_replacing(const std::string& temp, const std::string& path) {
+std::FILE* open_for_reading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+bool place_without_replacing(const std::string& temp, const std::string& path,
+                             const std::string& doing) {
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno == EINVAL || errno == ENOSYS) {
@@ -26,10 +31,15 @@ bool place_without_replacing(const std::string& temp, const std::string& path) {
     }
     if (errno == EEXIST) return false;
   }
-  throw base::failure("saving " + path + ": " + std::strerror(errno));
+  throw base::failure(doing + ": " + std::strerror(errno));
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
+bool process_is_running(unsigned long process) {
+  if (process == 0 || process > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return false;
+  return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
 
 std::string platform_file_name(std::string name) { return name; }
 

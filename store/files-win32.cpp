@@ -62,32 +62,56 @@ std::wstring long_path(const std::string& path) {
 
 }  // namespace
 
-std::FILE* open_new_file(const std::string& path) {
-  const HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+namespace {
+
+// The file at `path` opened through its long form, as a C stream.
+std::FILE* open_file(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+                     int flags, const char* mode) {
+  const HANDLE h = CreateFileW(long_path(path).c_str(), access, share, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = errno_for(GetLastError());
     return nullptr;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
   if (fd < 0) {
     CloseHandle(h);
     return nullptr;
   }
-  std::FILE* file = _fdopen(fd, "wb");
+  std::FILE* file = _fdopen(fd, mode);
   if (!file) _close(fd);
   return file;
 }
 
-bool place_without_replacing(const std::string& temp, const std::string& path) {
+}  // namespace
+
+std::FILE* open_new_file(const std::string& path) {
+  return open_file(path, GENERIC_WRITE, 0, CREATE_NEW, _O_WRONLY, "wb");
+}
+
+std::FILE* open_for_reading(const std::string& path) {
+  return open_file(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, _O_RDONLY, "rb");
+}
+
+bool place_without_replacing(const std::string& temp, const std::string& path,
+                             const std::string& doing) {
   if (MoveFileExW(long_path(temp).c_str(), long_path(path).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   errno = errno_for(error);
-  throw base::failure("saving " + path + ": " + std::strerror(errno));
+  throw base::failure(doing + ": " + std::strerror(errno));
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
+
+bool process_is_running(unsigned long process) {
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
+  if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+  CloseHandle(h);
+  return running;
+}
 
 // Windows refuses < > : " | ? * and control characters in a name, names of
 // devices (CON, NUL, COM1, … with any extension), and ignores trailing dots

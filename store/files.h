@@ -15,12 +15,20 @@ std::filesystem::path native_path(const std::string& path);
 // then, with errno set.
 std::FILE* open_new_file(const std::string& path);
 
+// Opens the file at `path` for reading; nullptr when it cannot.
+std::FILE* open_for_reading(const std::string& path);
+
 // Gives the complete file `temp` the name `path` unless that name is taken;
-// false when it is. Throws failure for any other trouble.
-bool place_without_replacing(const std::string& temp, const std::string& path);
+// false when it is. Throws failure "`doing`: reason" for any other trouble.
+bool place_without_replacing(const std::string& temp, const std::string& path,
+                             const std::string& doing);
 
 // This process's number, to keep temporary names apart.
 unsigned long process_id();
+
+// Whether a process numbered `process` is running now. Where that cannot be
+// told, it is taken to run.
+bool process_is_running(unsigned long process);
 
 // The platform's own limits on a file name `name`, beyond "/", "\" and NUL:
 // what it returns is a name the platform takes as it stands.

@@ -51,4 +51,25 @@ std::string temporary_name(unsigned long process, unsigned attempt) {
   return ".deckfetch-" + std::to_string(process) + "-" + std::to_string(attempt) + ".part";
 }
 
+std::optional<unsigned long> temporary_name_process(std::string_view name) {
+  constexpr std::string_view head = ".deckfetch-", tail = ".part";
+  if (name.size() < head.size() + tail.size() || name.substr(0, head.size()) != head ||
+      name.substr(name.size() - tail.size()) != tail)
+    return std::nullopt;
+  const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const size_t dash = middle.find('-');
+  const auto number = [](std::string_view digits) -> std::optional<unsigned long> {
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    unsigned long long value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<unsigned long>(value);
+  };
+  if (dash == std::string_view::npos || !number(middle.substr(dash + 1))) return std::nullopt;
+  return number(middle.substr(0, dash));
+}
+
 }  // namespace deckfetch::store

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,9 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
 // complete: ".deckfetch-<process>-<attempt>.part". It is short, so it fits
 // `name_limit` whatever the title.
 std::string temporary_name(unsigned long process, unsigned attempt);
+
+// The process number in `name` when it is a temporary name as
+// temporary_name() writes it, digits and all; nothing otherwise.
+std::optional<unsigned long> temporary_name_process(std::string_view name);
 
 }  // namespace deckfetch::store

@@ -1,17 +1,42 @@
 #include "store/pause.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <time.h>
-
-#include <cerrno>
 
 #include "base/interrupt.h"
 
 namespace deckfetch::store {
 
+namespace {
+
+double seconds_now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
 void pause_seconds(int seconds) {
-  timespec left{seconds, 0};
-  // A signal cuts the pause short, and the run ends at once.
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) base::throw_if_interrupted("pausing");
+  // The signals stay blocked but inside ppoll(), so one that lands before
+  // the wait begins still ends it at once instead of being slept through.
+  sigset_t watched, before, waiting;
+  sigemptyset(&watched);
+  sigaddset(&watched, SIGINT);
+  sigaddset(&watched, SIGTERM);
+  sigprocmask(SIG_BLOCK, &watched, &before);
+  waiting = before;
+  sigdelset(&waiting, SIGINT);
+  sigdelset(&waiting, SIGTERM);
+  const double end = seconds_now() + seconds;
+  for (double left = end - seconds_now(); left > 0 && !base::interrupting_signal();
+       left = end - seconds_now()) {
+    const auto whole = static_cast<time_t>(left);
+    const timespec wait{whole, static_cast<long>((left - static_cast<double>(whole)) * 1e9)};
+    ppoll(nullptr, 0, &wait, &waiting);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   base::throw_if_interrupted("pausing");
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -19,43 +18,46 @@ namespace {
 
 struct file_sink {
   std::FILE* file;
+  const std::string* storing;  // "storing <name> in <folder>"
   std::string error;
 };
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) noexcept {
   auto* sink = static_cast<file_sink*>(context);
   const size_t written = std::fwrite(data, size, count, sink->file);
-  if (written != count) sink->error = std::string("writing: ") + std::strerror(errno);
+  if (written != count) {
+    try {
+      sink->error = *sink->storing + ": " + std::strerror(errno);
+    } catch (...) {  // out of memory: the transfer still stops, with libcurl's words
+    }
+  }
   return written * size;
 }
 
-std::string os_error(const std::string& doing, const std::string& path) {
-  return doing + " " + path + ": " + std::strerror(errno);
+// What the user knows: the file being stored and the folder, then the
+// temporary file the trouble came from.
+std::string os_error(const std::string& storing, const std::string& temp) {
+  return storing + ": " + std::strerror(errno) + " (temporary file " + temp + ")";
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
-  const auto pa = native_path(a), pb = native_path(b);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(pa, ec) ||
-      std::filesystem::file_size(pa, ec) != std::filesystem::file_size(pb, ec) || ec)
-    return false;
-  std::ifstream x(pa, std::ios::binary), y(pb, std::ios::binary);
+  using file = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+  const file x(open_for_reading(a), &std::fclose), y(open_for_reading(b), &std::fclose);
+  if (!x || !y) return false;
   std::vector<char> p(64 * 1024), q(64 * 1024);
-  while (x && y) {
-    x.read(p.data(), static_cast<std::streamsize>(p.size()));
-    y.read(q.data(), static_cast<std::streamsize>(q.size()));
-    if (x.gcount() != y.gcount() ||
-        std::memcmp(p.data(), q.data(), static_cast<size_t>(x.gcount())) != 0)
-      return false;
+  for (;;) {
+    const size_t m = std::fread(p.data(), 1, p.size(), x.get());
+    const size_t n = std::fread(q.data(), 1, q.size(), y.get());
+    if (m != n || std::memcmp(p.data(), q.data(), m) != 0) return false;
+    if (m < p.size()) return std::feof(x.get()) && std::feof(y.get());
   }
-  return x.eof() && y.eof();
 }
 
 }  // namespace
 
 std::string save_download(const std::string& link, const std::string& folder,
                           std::string_view title, std::string_view extension,
-                          const base::transfer_limits& limits) {
+                          const base::transfer_limits& limits, const std::string& progress_where) {
   std::string temp;
   const auto remove_file = [](const std::string* path) {
     std::error_code ignored;
@@ -69,22 +71,25 @@ std::string save_download(const std::string& link, const std::string& folder,
   std::vector<char> write_buffer(1 << 20);
   std::unique_ptr<const std::string, decltype(remove_file)> unfinished(nullptr, remove_file);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
+  const std::string first_name = file_name(title, extension);
+  const std::string storing = "storing " + first_name + " in " + folder;
   for (unsigned attempt = 0; !file; ++attempt) {
     temp = folder + temporary_name(process_id(), attempt);
     file.reset(open_new_file(temp));
-    if (!file && (errno != EEXIST || attempt == 1000)) throw base::failure(os_error("creating", temp));
+    if (!file && (errno != EEXIST || attempt == 1000)) throw base::failure(os_error(storing, temp));
   }
   unfinished.reset(&temp);
 
   std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());
-  file_sink sink{file.get(), {}};
-  net::http_get(link, {{}, true, file_name(title, extension)}, limits,
-                 {write_to_file, &sink, &sink.error}, "downloading");
-  if (std::fclose(file.release()) != 0) throw base::failure(os_error("writing", temp));
+  file_sink sink{file.get(), &storing, {}};
+  net::http_get(link, {{}, true, first_name, progress_where}, limits,
+                {write_to_file, &sink, &sink.error}, "downloading");
+  if (std::fclose(file.release()) != 0) throw base::failure(os_error(storing, temp));
 
   for (unsigned n = 1;; ++n) {
-    const std::string path = folder + file_name(title, extension, n);
-    if (place_without_replacing(temp, path)) {
+    const std::string name = file_name(title, extension, n);
+    const std::string path = folder + name;
+    if (place_without_replacing(temp, path, "storing " + name + " in " + folder)) {
       unfinished.release();
       return path;
     }

@@ -27,7 +27,7 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 void store_download(const std::string& link, const std::string& title,
                     const std::vector<std::string>& links, const base::run_settings& settings,
-                    std::ostream& out) {
+                    std::ostream& out, const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!starts_with_ignoring_case(link, "http://") && !starts_with_ignoring_case(link, "https://"))
     throw base::failure("download link " + link + " is not an http or https address");
@@ -40,8 +40,8 @@ void store_download(const std::string& link, const std::string& title,
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
     throw base::failure("creating folder " + folder + ": " + ec.message());
 
-  save_download(link, folder, title, extension, settings.limits);
-  out << completion_line(links, title) << base::line_end << std::flush;
+  save_download(link, folder, title, extension, settings.limits, progress_where);
+  out << completion_line(links, title, base::output_is_terminal()) << base::line_end << std::flush;
   pause_seconds(folder_was_there ? 2 : 1);
 }
 

@@ -67,7 +67,7 @@ class Run:
 
 
 def folder_contents(folder):
-    if not os.path.isdir(folder):
+    if os.path.islink(folder) or not os.path.isdir(folder):
         return None
     out = {}
     for name in os.listdir(folder):
@@ -88,7 +88,9 @@ class Session:
             root = os.path.join(self.workdir, "root")
             os.makedirs(root)
         self.newnew = os.path.join(root, "newnew")
-        if newnew == "present":
+        if isinstance(newnew, tuple):   # ("link", target inside the root)
+            os.symlink(newnew[1], self.newnew)
+        elif newnew == "present":
             os.makedirs(self.newnew)
             for name, data in (preload or {}).items():
                 with open(os.path.join(self.newnew, name), "wb") as f:
@@ -96,20 +98,24 @@ class Session:
         self.site = server.start(os.path.join(SCENARIOS, scenario), host=SITE_HOST)
         env = {k: v for k, v in os.environ.items()
                if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
-        env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
+        if proxy != "":
+            env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
         if isinstance(answer, str):
             answer = answer.encode("utf-8")
         answer_path = os.path.join(self.workdir, "answer")
         with open(answer_path, "wb") as f:
-            f.write(answer)
+            f.write(answer or b"")
         if WINDOWS_EXE:
             env.update(WINEPREFIX=wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=d;mshtml=d")
             env.pop("DISPLAY", None)
             command, cwd = [WINE, "C:\\deckfetch.exe"], root
         else:
             command, cwd = [PRIVATE_ROOT, root, "--", BINARY], None
+        # With no answer, standard input is a pipe held open: the program
+        # waits at the prompt.
         with open(answer_path, "rb") as stdin:
-            self.proc = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE, cwd=cwd,
+            self.proc = subprocess.Popen(command, stdin=subprocess.PIPE if answer is None else stdin,
+                                         stdout=subprocess.PIPE, cwd=cwd,
                                          stderr=subprocess.PIPE if stderr is None else stderr,
                                          env=env)
 
@@ -136,8 +142,9 @@ class Session:
 def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120):
     """Runs deckfetch with `answer` (bytes or text) on standard input against
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
-    `preload`, name -> bytes) or "absent". `proxy` replaces the site's
-    address as the proxy (for a site that is not there)."""
+    `preload`, name -> bytes), "absent", or ("link", path): a symbolic link
+    to `path` inside the private root. `proxy` replaces the site's
+    address as the proxy (for a site that is not there); "" sets none."""
     return Session(answer, scenario, newnew, preload, proxy).wait(timeout)
 
 

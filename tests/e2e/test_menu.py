@@ -1,9 +1,13 @@
 """The menu, and what each answer leads to."""
 
+import select
+import signal
+import subprocess
+import time
 import unittest
 
 import harness
-from harness import SITE, nl, run
+from harness import SITE, WINDOWS, Session, nl, run
 
 MENU = nl(
     "请您选择ppt种类：1.简洁模板 2.淡雅模板 3.商务模板 4.艺术设计 5.卡通动漫\n"
@@ -64,6 +68,28 @@ class Answers(unittest.TestCase):
         r = run("0" * 50 + "12\n", "walk")
         self.assertEqual(r.rc, 0, r.stderr)
         self.assertEqual(r.targets[0], listing("moban", "zhiwu"))
+
+
+class Prompt(unittest.TestCase):
+    @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
+    def test_an_interrupt_at_the_prompt_ends_the_run_at_once(self):
+        for sig, status, name in [(signal.SIGINT, 130, "SIGINT"), (signal.SIGTERM, 143, "SIGTERM")]:
+            with self.subTest(signal=name):
+                s = Session(None, "walk")   # the answer never comes
+                try:
+                    ready, _, _ = select.select([s.proc.stdout], [], [], 20)
+                    self.assertTrue(ready, "no menu within 20 seconds")
+                    time.sleep(0.3)         # the program is in its read by now
+                    s.proc.send_signal(sig)
+                    s.proc.wait(timeout=1)  # fails the test if the read goes on
+                except subprocess.TimeoutExpired:
+                    self.fail(f"{name} at the prompt did not end the run within a second")
+                finally:
+                    r = s.wait(timeout=20)
+                self.assertEqual(r.rc, status)
+                self.assertEqual(r.stdout, MENU)
+                self.assertEqual(r.stderr, f"deckfetch: error: reading the answer: interrupted by {name}\n")
+                self.assertEqual(r.requests, [])
 
 
 if __name__ == "__main__":

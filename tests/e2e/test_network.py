@@ -104,7 +104,7 @@ class Network(unittest.TestCase):
         os.close(master)
         self.assertEqual(r.rc, 0)
         text = seen.decode("utf-8", "replace")
-        self.assertIn("\r慢速下载.zip  ", text)
+        self.assertIn("\rpage 1/1 · template 1/1 · 慢速下载.zip  ", text)
         self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
         self.assertTrue(text.endswith("\r\x1b[K"), repr(text[-40:]))
         # standard output carries none of it

@@ -1,10 +1,11 @@
 """Storing downloads: names, bytes, pacing, clashes and failed downloads."""
 
+import os
 import unittest
 
 import harness
 import server
-from harness import run, stored_name
+from harness import WINDOWS, run, stored_name
 from test_menu import MENU, listing
 
 S = "http://template-site.invalid/soft/"
@@ -75,6 +76,27 @@ class Store(unittest.TestCase):
                 self.assertEqual(r.stderr.count("\n"), 1)
                 self.assertEqual(r.files, files)   # no temporary file is left either
                 self.assertFalse(any(t.startswith("file:") for t in r.targets))
+
+    def test_temporary_files_of_dead_runs_go_and_those_of_live_ones_stay(self):
+        dead = ".deckfetch-99999999-0.part"        # no process has that number
+        live = f".deckfetch-{os.getpid()}-3.part"  # this test's own process
+        kept = {"其他.zip": b"kept", ".deckfetch-x-0.part": b"not ours", ".deckfetch-1-0.partial": b"x"}
+        preload = dict(kept, **{dead: b"half a download"})
+        if not WINDOWS:   # Windows numbers its processes apart from Linux
+            preload[live] = b"still being written"
+        r = run("1\n", "store", preload=preload)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertNotIn(dead, r.files)
+        for name in list(kept) + ([] if WINDOWS else [live]):
+            self.assertEqual(r.files[name], preload[name], name)
+
+    @unittest.skipIf(WINDOWS, "a folder that refuses files is made with /proc")
+    def test_a_folder_that_refuses_the_file_is_named_with_the_file(self):
+        # /newnew/ stands for /proc/self/, where no file can be made, root or not
+        r = harness.run("1\n", "store", newnew=("link", "/proc/self"))
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, "^deckfetch: error: storing 扩展名.zip in /newnew/: .+ "
+                                   r"\(temporary file /newnew/\.deckfetch-[0-9]+-0\.part\)\n$")
 
 
 if __name__ == "__main__":

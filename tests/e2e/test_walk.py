@@ -63,5 +63,16 @@ class Walk(unittest.TestCase):
                          listing("moban", "shangwu").replace(".", r"\.") + ": .+\n$")
 
 
+class Placeholder(unittest.TestCase):
+    @unittest.skipIf(SITE != "http://template-site.invalid", "this build names a real site")
+    def test_a_build_with_the_placeholder_address_says_so(self):
+        r = run("1\n", "walk", proxy="")   # no proxy: the name must resolve itself
+        self.assertEqual(r.rc, 1)
+        self.assertEqual(r.stderr.count("\n"), 1)
+        self.assertRegex(r.stderr, "^deckfetch: error: fetching http://template-site.invalid/.*"
+                                   r"Could not resolve host: template-site\.invalid"
+                                   r" \(this build's SITE_ADDRESS is the placeholder; see README\)\r?\n$")
+
+
 if __name__ == "__main__":
     harness.main()
