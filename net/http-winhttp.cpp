@@ -127,15 +127,36 @@ void http_get(const std::string& address, const get_request& request, const base
   progress shown = start_progress(request.progress_name, request.progress_where);
   std::vector<char> buffer(read_bytes);
   std::int64_t received = 0;
+  // The stall rule of libcurl, measured here: fewer bytes than the limit's
+  // seconds (one a second) over that many seconds fail the transfer. Each
+  // read waits no longer than the window has left.
+  const std::string too_slow = "timed out: Operation too slow. Less than 1 bytes/sec transferred the last " +
+                               std::to_string(limits.stall_seconds) + " seconds";
+  ULONGLONG window_start = GetTickCount64();
+  std::int64_t window_bytes = 0;
   for (;;) {
     if (base::interrupting_signal()) {
       end_progress(shown);
       throw fail(base::interruption());
     }
-    DWORD got = 0;
-    if (!WinHttpReadData(get.get(), buffer.data(), read_bytes, &got)) {
+    const ULONGLONG now = GetTickCount64();
+    if (received - window_bytes >= limits.stall_seconds) {
+      window_start = now;
+      window_bytes = received;
+    } else if (now - window_start >= static_cast<ULONGLONG>(stall_ms)) {
+      end_progress(shown);
+      throw fail(too_slow);
+    }
+    DWORD wait_ms = static_cast<DWORD>(stall_ms - (now - window_start));
+    if (!WinHttpSetOption(get.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait_ms, sizeof wait_ms)) {
       end_progress(shown);
       throw fail(error_text(GetLastError()));
+    }
+    DWORD got = 0;
+    if (!WinHttpReadData(get.get(), buffer.data(), read_bytes, &got)) {
+      const DWORD error = GetLastError();
+      end_progress(shown);
+      throw fail(error == ERROR_WINHTTP_TIMEOUT ? too_slow : error_text(error));
     }
     if (got == 0) break;
     if (sink.write(buffer.data(), 1, got, sink.context) != got) {

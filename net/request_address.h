@@ -10,7 +10,9 @@ namespace deckfetch::net {
 // percent-encoded: blanks and other control characters, bytes of non-ASCII
 // characters (so UTF-8 text becomes its %XX bytes), and a "%" not followed by
 // two hex digits. Valid %XX escapes, doubled slashes and everything else stay
-// as they are; the scheme and host are left alone.
+// as they are. The scheme and host (with its port) are left alone; all
+// after them is encoded, a query or fragment that directly follows the host
+// included, and before such a query the empty path is written as "/".
 std::string request_address(std::string_view address);
 
 }  // namespace deckfetch::net

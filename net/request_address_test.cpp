@@ -20,6 +20,9 @@ TEST(RequestAddress, EncodesWhatCannotStandInARequestLine) {
       {"http://h/q?x=1&y=\"<>\"#f", "http://h/q?x=1&y=\"<>\"#f"},
       {"http://h", "http://h"},
       {"http://h:8080/a b", "http://h:8080/a%20b"},
+      {"http://h.example?q=a b", "http://h.example/?q=a%20b"},
+      {"http://h:81#f g", "http://h:81/#f%20g"},
+      {"http://h?q=a b/soft/x.zip", "http://h/?q=a%20b/soft/x.zip"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.address);

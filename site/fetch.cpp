@@ -7,10 +7,21 @@ namespace deckfetch::site {
 
 namespace {
 
-size_t append_to_string(char* data, size_t size, size_t count, void* context) noexcept {
+struct page_sink {
+  std::string body;
+  std::string error;
+};
+
+size_t append_to_page(char* data, size_t size, size_t count, void* context) noexcept {
+  auto* page = static_cast<page_sink*>(context);
+  if (size * count > page_limit_bytes - page->body.size()) {
+    page->error = "page larger than 64 MiB";
+    return 0;
+  }
   try {
-    static_cast<std::string*>(context)->append(data, size * count);
+    page->body.append(data, size * count);
   } catch (...) {  // out of memory: stop the transfer, never unwind through libcurl
+    page->error = "out of memory for the page";
     return 0;
   }
   return size * count;
@@ -19,11 +30,11 @@ size_t append_to_string(char* data, size_t size, size_t count, void* context) no
 }  // namespace
 
 std::string fetch_page(const std::string& address, const base::transfer_limits& limits) {
-  std::string body;
-  static const std::string out_of_memory = "out of memory for the page";
-  const net::body_sink sink{append_to_string, &body, &out_of_memory};
+  page_sink page;
+  page.error.reserve(64);  // so that the words of a failure need no memory
+  const net::body_sink sink{append_to_page, &page, &page.error};
   net::http_get(address, {std::string(browser_user_agent), false, {}, {}}, limits, sink, "fetching");
-  return decode_gbk(body);
+  return decode_gbk(page.body);
 }
 
 }  // namespace deckfetch::site

@@ -1,5 +1,7 @@
 #include "store/names.h"
 
+#include <algorithm>
+
 #include "base/failure.h"
 #include "store/files.h"
 
@@ -39,12 +41,25 @@ std::string extension_of(std::string_view link) {
 
 std::string file_name(std::string_view title, std::string_view extension, unsigned n) {
   const std::string suffix = n > 1 ? " (" + std::to_string(n) + ")" : "";
-  const std::string ext = "." + std::string(cut(without_separators(extension), name_limit / 2));
   const std::string safe_title = without_separators(title);
-  std::string name =
-      std::string(cut(safe_title, name_limit - suffix.size() - ext.size())) + suffix + ext;
-  if (name == "." || name == "..") name.assign(name.size(), '_');
-  return platform_file_name(name);
+  const std::string safe_extension = without_separators(extension);
+  // The platform's rules may make a name longer (a device name gets a
+  // prefix), so they are applied before the length is judged. What does not
+  // fit comes off the title first, then off the extension.
+  std::string name;
+  for (size_t over = 0;;) {
+    const size_t title_over = std::min(over, safe_title.size());
+    const std::string_view t = cut(safe_title, safe_title.size() - title_over);
+    const std::string_view e = cut(safe_extension, safe_extension.size() - std::min(over - title_over, safe_extension.size()));
+    name = std::string(t) + suffix + "." + std::string(e);
+    if (name == "." || name == "..") name.assign(name.size(), '_');
+    // A name of the temporary form could be taken for an unfinished
+    // download, and removed (store/leftovers.h).
+    if (temporary_name_process(name)) name[0] = '_';
+    name = platform_file_name(name);
+    if (name.size() <= name_limit || (t.empty() && e.empty())) return name;
+    over += name.size() - name_limit;
+  }
 }
 
 std::string temporary_name(unsigned long process, unsigned attempt) {

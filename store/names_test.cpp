@@ -56,6 +56,11 @@ TEST(FileName, KeepsTheTitleAndMakesItSafe) {
       {"t", "z/p", 1, "t.z_p"},
       {std::string("a\0b", 3), "zip", 1, "a_b.zip"},
       {"<b>粗</b> &amp;", "ppt", 1, "<b>粗<_b> &amp;.ppt"},
+      // never the form of an unfinished download, which a later run removes
+      {".deckfetch-4242-0", "part", 1, "_deckfetch-4242-0.part"},
+      {".deckfetch-4242-0", "part", 2, ".deckfetch-4242-0 (2).part"},
+      {".deckfetch-x-0", "part", 1, ".deckfetch-x-0.part"},
+      {"a", std::string(200, 'e'), 1, "a." + std::string(200, 'e')},  // fits: not cut
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.title);
@@ -75,9 +80,22 @@ TEST(FileName, CutsLongNamesAtACharacterBoundary) {
     const size_t title_bytes = name.size() - 4 - (n > 1 ? std::to_string(n).size() + 3 : 0);
     EXPECT_EQ(0u, title_bytes % 3);
   }
-  const std::string long_extension(400, 'e');
-  EXPECT_LE(file_name("t", long_extension).size(), name_limit);
-  EXPECT_EQ("t.", file_name("t", long_extension).substr(0, 2));
+  // the title goes first, then the extension
+  EXPECT_EQ("." + std::string(254, 'e'), file_name("t", std::string(400, 'e')));
+  EXPECT_EQ(std::string(50, 't') + "." + std::string(204, 'e'),
+            file_name(std::string(50, 't'), std::string(204, 'e')));
+  EXPECT_EQ(std::string(46, 't') + " (2)." + std::string(204, 'e'),
+            file_name(std::string(50, 't'), std::string(204, 'e'), 2));
+}
+
+TEST(TemporaryNameProcess, ReadsOnlyNamesOfTheTemporaryForm) {
+  EXPECT_EQ(4242u, temporary_name_process(temporary_name(4242, 7)).value());
+  for (const char* name : {".deckfetch-1-0.part", ".deckfetch-0-0.part"})
+    EXPECT_TRUE(temporary_name_process(name).has_value()) << name;
+  for (const char* name : {".deckfetch--0.part", ".deckfetch-1-.part", ".deckfetch-1.part", ".deckfetch-a-0.part",
+                           ".deckfetch-01-0.part", ".deckfetch-1-0.partial", "deckfetch-1-0.part",
+                           ".deckfetch-99999999999-0.part", ".deckfetch-1-0 (2).part", ".deckfetch-1-0.part.zip"})
+    EXPECT_FALSE(temporary_name_process(name).has_value()) << name;
 }
 
 }  // namespace

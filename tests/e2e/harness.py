@@ -79,7 +79,8 @@ def folder_contents(folder):
 class Session:
     """A deckfetch run under way, with its own root and sample site."""
 
-    def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None):
+    def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
+                 stdout=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
@@ -115,7 +116,8 @@ class Session:
         # waits at the prompt.
         with open(answer_path, "rb") as stdin:
             self.proc = subprocess.Popen(command, stdin=subprocess.PIPE if answer is None else stdin,
-                                         stdout=subprocess.PIPE, cwd=cwd,
+                                         stdout=subprocess.PIPE if stdout is None else stdout,
+                                         cwd=cwd,
                                          stderr=subprocess.PIPE if stderr is None else stderr,
                                          env=env)
 

@@ -60,8 +60,9 @@ def path_of(target):
     """The path of a target in origin form or absolute form."""
     if target.lower().startswith(("http://", "https://")):
         rest = target.split("://", 1)[1]
-        slash = rest.find("/")
-        return rest[slash:] if slash >= 0 else "/"
+        start = min([i for i in (rest.find(c) for c in "/?#") if i >= 0], default=len(rest))
+        path = rest[start:]
+        return path if path.startswith("/") else "/" + path
     return target
 
 
