@@ -12,10 +12,12 @@ expected text with "\\n" and pass it through nl().
 
 import atexit
 import os
+import pty
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -148,6 +150,33 @@ def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=12
     to `path` inside the private root. `proxy` replaces the site's
     address as the proxy (for a site that is not there); "" sets none."""
     return Session(answer, scenario, newnew, preload, proxy).wait(timeout)
+
+
+def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):
+    """Runs deckfetch as run() does, with the named `streams` ("stdout",
+    "stderr") on one pseudo-terminal. Returns the Run and all the terminal
+    received, as text."""
+    master, slave = pty.openpty()
+    seen = bytearray()
+
+    def read():
+        while True:
+            try:
+                data = os.read(master, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            seen.extend(data)
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    s = Session(answer, scenario, **{name: slave for name in streams})
+    os.close(slave)
+    r = s.wait(timeout=timeout)
+    reader.join(timeout=5)
+    os.close(master)
+    return r, seen.decode("utf-8", "replace")
 
 
 def start_wine():

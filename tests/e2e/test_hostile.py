@@ -2,14 +2,12 @@
 terminal, and a page without end."""
 
 import os
-import pty
 import re
-import threading
 import unittest
 
 import harness
 import server
-from harness import WINDOWS, Session, run, stored_name
+from harness import WINDOWS, run, stored_name
 from test_menu import listing
 
 S = "http://template-site.invalid/soft/"
@@ -52,28 +50,8 @@ class Hostile(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_no_control_character_of_a_page_reaches_a_terminal(self):
-        master, slave = pty.openpty()
-        seen = bytearray()
-
-        def read():
-            while True:
-                try:
-                    data = os.read(master, 4096)
-                except OSError:
-                    return
-                if not data:
-                    return
-                seen.extend(data)
-
-        reader = threading.Thread(target=read, daemon=True)
-        reader.start()
-        s = Session("1\n", "hostile", stdout=slave, stderr=slave)
-        os.close(slave)
-        r = s.wait(timeout=180)
-        reader.join(timeout=5)
-        os.close(master)
+        r, text = harness.run_on_terminal("1\n", "hostile", ("stdout", "stderr"), timeout=180)
         self.assertEqual(r.rc, 0)
-        text = seen.decode("utf-8", "replace")
         # what the program writes itself: line ends, and the progress line's
         # carriage return and erase-line
         mine = text.replace("\r\n", "").replace("\r\x1b[K", "").replace("\x1b[K", "").replace("\r", "")

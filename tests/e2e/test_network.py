@@ -1,9 +1,7 @@
 """Redirects, addresses that need encoding, progress and interruption."""
 
 import os
-import pty
 import signal
-import threading
 import time
 import unittest
 
@@ -82,28 +80,8 @@ class Network(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_progress_shows_on_a_terminal_only(self):
-        master, slave = pty.openpty()
-        seen = bytearray()
-
-        def read():
-            while True:
-                try:
-                    data = os.read(master, 4096)
-                except OSError:
-                    return
-                if not data:
-                    return
-                seen.extend(data)
-
-        reader = threading.Thread(target=read, daemon=True)
-        reader.start()
-        s = Session("4\n", "network", stderr=slave)
-        os.close(slave)
-        r = s.wait(timeout=60)
-        reader.join(timeout=5)
-        os.close(master)
+        r, text = harness.run_on_terminal("4\n", "network", timeout=60)
         self.assertEqual(r.rc, 0)
-        text = seen.decode("utf-8", "replace")
         self.assertIn("\rpage 1/1 · template 1/1 · 慢速下载.zip  ", text)
         self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
         self.assertTrue(text.endswith("\r\x1b[K"), repr(text[-40:]))
