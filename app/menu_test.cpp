@@ -13,16 +13,21 @@ namespace {
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-TEST(MenuText, HasTwelveLinesOfFiveEntries) {
-  std::istringstream menu(menu_text());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(menu, line);) lines.push_back(line);
-  ASSERT_EQ(12u, lines.size());
-  EXPECT_EQ("请您选择ppt种类：1.简洁模板 2.淡雅模板 3.商务模板 4.艺术设计 5.卡通动漫", lines[0]);
-  EXPECT_EQ("6.浪漫爱情 7.建筑模板 8.古典模板 9.时尚模板 10.自然风景", lines[1]);
-  EXPECT_EQ("41.公开课PPT 42.ppt动画 43.绘本故事 44.新年春节 45.劳动节", lines[8]);
-  EXPECT_EQ("56.感恩节 57.妇女节 58.生日祝福 59.年会盛典 60.其他节日", lines[11]);
-  EXPECT_EQ('\n', menu_text().back());
+TEST(MenuText, IsTheHeadingAndTwelveLinesOfFiveEntries) {
+  const std::string expected =
+      "请您选择ppt种类：1.简洁模板 2.淡雅模板 3.商务模板 4.艺术设计 5.卡通动漫\n"
+      "6.浪漫爱情 7.建筑模板 8.古典模板 9.时尚模板 10.自然风景\n"
+      "11.人物模板 12.植物模板 13.微立体模板 14.中国风模板 15.科技模板\n"
+      "16.教育培训 17.餐饮美食 18.金融理财 19.体育运动 20.党政模板\n"
+      "21.军事模板 22.旅游旅行 23.医学医疗 24.汽车交通 25.工业模板\n"
+      "26.机械模板 27.美容行业 28.房地产模板 29.工作总结 30.工作汇报\n"
+      "31.工作计划 32.商业融资 33.毕业答辩 34.述职报告 35.个人简历\n"
+      "36.个人简历 37.自我介绍 38.公司简介 39.培训ppt 40.分析报告\n"
+      "41.公开课PPT 42.ppt动画 43.绘本故事 44.新年春节 45.劳动节\n"
+      "46.清明节 47.建党节 48.端午节 49.母亲节 50.圣诞节\n"
+      "51.情人节 52.国庆节 53.中秋节 54.儿童节 55.教师节\n"
+      "56.感恩节 57.妇女节 58.生日祝福 59.年会盛典 60.其他节日\n";
+  EXPECT_EQ(expected, menu_text());
 }
 
 TEST(ChooseCategory, PicksTheEntryWithThatNumber) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "base/failure.h"
@@ -75,6 +77,26 @@ TEST(FindAll, HarvestRules) {
   }
 }
 
+TEST(FindAll, DotTakesACarriageReturnButNoLineFeed) {
+  struct row {
+    const char* rule;
+    const char* text;
+    captures expected;
+  };
+  const row rows[] = {
+      {"a(.)b", "a\nb", {}},
+      {"a(.)b", "a\rb", {"\r"}},
+      {"a(.*?)b", "a\nb a\rb", {"\r"}},
+      {"a(.*?)b", "ax\nxb", {}},
+      {"(a)..b", "a\r\nb a\r\rb", {"a"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(r.expected, find_all(r.rule, r.text));
+    EXPECT_EQ(r.expected, re2_find_all(r.rule, r.text));
+  }
+}
+
 TEST(FindAll, RefusesRulesOutsideTheNotation) {
   for (const char* rule : {"a", "(a", "a)", ")a(", "(a)(b)", "a*b(c)", "(a?)", "(a.*)", "(a)\nb"}) {
     SCOPED_TRACE(rule);
@@ -128,6 +150,56 @@ TEST(FindAll, AgreesWithRe2OnRandomRules) {
       const std::string text = random_text(random, 1 + (i + j) % 40);
       ASSERT_EQ(re2_find_all(rule, text), find_all(rule, text)) << "rule " << rule << "\ntext " << text;
     }
+  }
+}
+
+// Short texts of single characters and line ends, so that a line feed or
+// a carriage return often stands just where two pieces of a rule meet.
+TEST(FindAll, AgreesWithRe2WhereLineEndsMeetTheRule) {
+  static const char* const parts[] = {"a", "b", "x", "末", "'", "\n", "\r", "\r\n"};
+  std::mt19937 random(1216);
+  std::uniform_int_distribution<size_t> pick(0, std::size(parts) - 1), length(1, 24);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string rule = random_rule(random);
+    for (int j = 0; j < 5; ++j) {
+      std::string text;
+      for (size_t k = length(random); k > 0; --k) text += parts[pick(random)];
+      ASSERT_EQ(re2_find_all(rule, text), find_all(rule, text)) << "rule " << rule << "\ntext " << text;
+    }
+  }
+}
+
+// The seconds find_all() takes on `text` with `rule`, the best of three.
+double seconds_for(std::string_view rule, const std::string& text) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto found = find_all(rule, text);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_TRUE(found.empty());
+  }
+  return best;
+}
+
+// A line full of openings that never complete: a matcher that starts over
+// at each opening takes time by the square of the line.
+std::string hostile_line(size_t bytes) {
+  std::string line;
+  while (line.size() < bytes) line += "<a href='ppt_x_1 <h2><a href=\"y\" target=\"_blank\">z ";
+  return line;
+}
+
+TEST(FindAll, TakesTimeInProportionToTheLine) {
+  const std::string small = hostile_line(64 << 10), large = hostile_line(1 << 20);
+  for (std::string_view rule : {last_page_rule, detail_link_rule}) {
+    SCOPED_TRACE(rule);
+    // Small pages run often enough to be timed; the ratio is per byte.
+    std::string smalls;
+    for (int i = 0; i < 16; ++i) smalls += small + "\n";
+    const double per_byte_small = seconds_for(rule, smalls) / static_cast<double>(smalls.size());
+    const double per_byte_large = seconds_for(rule, large) / static_cast<double>(large.size());
+    // Linear gives about 1; square time gives 16. The room is for a loaded machine.
+    EXPECT_LT(per_byte_large / per_byte_small, 4.0);
   }
 }
 
