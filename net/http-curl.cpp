@@ -32,6 +32,7 @@ std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink)
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
     why = "timed out: " + why;
+  if (code == CURLE_TOO_MANY_REDIRECTS) why = "too many redirects: " + why;
   return why;
 }
 

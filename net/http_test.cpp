@@ -5,6 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,15 +37,88 @@ std::pair<int, int> silent_port() {
   return {s, ntohs(a.sin_port)};
 }
 
+size_t count_bytes(char*, size_t size, size_t count, void* context) {
+  *static_cast<size_t*>(context) += size * count;
+  return size * count;
+}
+
+// Runs `work` on a thread of its own and waits at most `limit` for it: a
+// transfer that never ends fails the test instead of hanging it. The thread
+// is left behind then, so `work` must own all it uses.
+template <class Work>
+bool ends_within(std::chrono::seconds limit, Work work) {
+  auto state = std::make_shared<std::promise<void>>();
+  std::future<void> ended = state->get_future();
+  std::thread([state, work] {
+    try {
+      work();
+    } catch (...) {
+      state->set_exception(std::current_exception());
+      return;
+    }
+    state->set_value();
+  }).detach();
+  if (ended.wait_for(limit) != std::future_status::ready) return false;
+  ended.get();
+  return true;
+}
+
+base::transfer_limits stalling_after(long seconds) {
+  base::transfer_limits limits;
+  limits.stall_seconds = seconds;
+  return limits;
+}
+
 TEST(HttpGet, AServerThatNeverAnswersTimesOut) {
   const auto [socket, port] = silent_port();
   if (socket < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/page.html";
-  base::transfer_limits short_limits;
-  short_limits.stall_seconds = 1;
-  EXPECT_THAT([&] { http_get(address, {}, short_limits, {discard, nullptr, nullptr}, "fetching"); },
-              ThrowsMessage<base::failure>(HasSubstr("fetching " + address + ": timed out")));
-  close(socket);
+  const bool ended = ends_within(std::chrono::seconds(15), [address] {
+    EXPECT_THAT([&] { http_get(address, {}, stalling_after(1), {discard, nullptr, nullptr}, "fetching"); },
+                ThrowsMessage<base::failure>(HasSubstr("fetching " + address + ": timed out")));
+  });
+  EXPECT_TRUE(ended) << "a stalled transfer went on past 15 seconds";
+  if (ended) close(socket);
+}
+
+// A loopback server that answers one request with `bytes` bytes, one every
+// `gap`. Returns its port, or -1.
+int trickling_port(int bytes, std::chrono::milliseconds gap) {
+  const auto [s, port] = silent_port();
+  if (s < 0) return -1;
+  std::thread([s = s, bytes, gap] {
+    const int client = accept(s, nullptr, nullptr);
+    char request[4096];
+    for (std::string seen; seen.find("\r\n\r\n") == std::string::npos;) {
+      const ssize_t n = read(client, request, sizeof request);
+      if (n <= 0) break;
+      seen.append(request, static_cast<size_t>(n));
+    }
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) +
+                             "\r\nConnection: close\r\n\r\n";
+    ssize_t ignored = write(client, head.data(), head.size());
+    for (int i = 0; i < bytes; ++i) {
+      std::this_thread::sleep_for(gap);
+      ignored = write(client, "x", 1);
+    }
+    (void)ignored;
+    close(client);
+    close(s);
+  }).detach();
+  return port;
+}
+
+TEST(HttpGet, ASlowTransferThatKeepsMovingGoesOn) {
+  // Four bytes a second for three seconds, where one second below a byte a
+  // second would be a stall.
+  const int port = trickling_port(12, std::chrono::milliseconds(250));
+  if (port < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/slow.zip";
+  auto received = std::make_shared<size_t>(0);
+  EXPECT_TRUE(ends_within(std::chrono::seconds(15), [address, received] {
+    http_get(address, {}, stalling_after(1), {count_bytes, received.get(), nullptr}, "downloading");
+  }));
+  EXPECT_EQ(12u, *received);
 }
 
 TEST(HttpGet, RefusesOtherSchemes) {

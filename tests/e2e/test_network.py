@@ -47,7 +47,9 @@ class Network(unittest.TestCase):
     def test_downloads_send_no_header_of_their_own(self):
         r = run("3\n", "network")
         download = next(q for q in r.requests if "/soft/" in q["target"])
-        self.assertNotIn("user-agent", [k.lower() for k, _ in download["headers"]])
+        # what each HTTP client sends of itself through a proxy, and no more
+        own = {"host", "connection"} if WINDOWS else {"host", "accept", "proxy-connection"}
+        self.assertEqual({k.lower() for k, _ in download["headers"]}, own)
 
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
@@ -76,6 +78,9 @@ class Network(unittest.TestCase):
         self.assertLess(time.time() - started, 1.5)   # the pause alone is 2 seconds
         self.assertEqual(r.rc, 130)
         self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)})
+        # the line of the stored download comes before the pause
+        self.assertEqual(r.lines, [harness.SITE + "/moban/jianjie//ppt_jianjie_1.html",
+                                   f"['{S}2021/hop.zip'] <跳转>下载完毕"])
         self.assertEqual(r.stderr, "deckfetch: error: pausing: interrupted by SIGINT\n")
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")

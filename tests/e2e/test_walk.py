@@ -48,12 +48,12 @@ class Walk(unittest.TestCase):
         self.assertIn(listing("moban", "yishu"), r.stderr)
 
     def test_requests_go_out_as_built_and_plain(self):
-        r = run("3\n", "walk")
-        first = r.requests[0]
-        self.assertEqual(r.targets[0], f"{SITE}/moban/shangwu//ppt_shangwu_1.html")
-        headers = {k.lower(): v for k, v in first["headers"]}
-        self.assertNotIn("cookie", headers)
-        self.assertIn("Chrome/63.0.3239.132", headers.get("user-agent", ""))
+        r = run("3\n", "walk")   # its page sets a cookie
+        self.assertEqual(r.targets, [f"{SITE}/moban/shangwu//ppt_shangwu_1.html"] * 2)
+        for request in r.requests:
+            headers = {k.lower(): v for k, v in request["headers"]}
+            self.assertNotIn("cookie", headers)
+            self.assertIn("Chrome/63.0.3239.132", headers.get("user-agent", ""))
 
     def test_unreachable_site_ends_the_run(self):
         r = run("3\n", "walk", proxy="http://127.0.0.1:9")

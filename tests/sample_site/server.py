@@ -15,6 +15,7 @@ routes:
   {"rate": 4000000, ...}           send about this many bytes a second
   {"stall": true}                  read the request, never answer
   {"chunked": true, ...}           send the body chunked, with no length
+  {"cookie": "n=v; Path=/", ...}   set this cookie
 
 Paths with no route get a GBK error page with status 404. The server also
 answers requests in absolute form ("GET http://host/path"), as a forward
@@ -133,6 +134,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = body_of(route, folder)
         headers = {"Content-Type": route.get("type", "text/html; charset=gb2312"
                                                if "page" in route else "application/octet-stream")}
+        if "cookie" in route:
+            headers["Set-Cookie"] = route["cookie"]
         status = route.get("status", 200)
         if "location" in route:
             status = route.get("status", 302)
