@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(TOP, "tests", "sample_site"))
 import server  # noqa: E402
+import tls  # noqa: E402
 
 BINARY = os.environ.get("DECKFETCH_BINARY", os.path.join(TOP, "build", "deckfetch"))
 SITE = os.environ.get("DECKFETCH_SITE_ADDRESS", "http://template-site.invalid")
@@ -82,8 +83,9 @@ class Session:
     """A deckfetch run under way, with its own root and sample site."""
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
-                 stdout=None):
+                 stdout=None, tls_side=False, https_proxy=False):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
+        self.listeners = []
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
@@ -103,6 +105,11 @@ class Session:
                if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
         if proxy != "":
             env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
+        private_files = []
+        if tls_side:
+            private_files = self.start_tls_side(os.path.join(SCENARIOS, scenario))
+        if https_proxy:
+            env["https_proxy"] = f"http://{SITE_HOST}:{self.site.port}"
         if isinstance(answer, str):
             answer = answer.encode("utf-8")
         answer_path = os.path.join(self.workdir, "answer")
@@ -113,7 +120,7 @@ class Session:
             env.pop("DISPLAY", None)
             command, cwd = [WINE, "C:\\deckfetch.exe"], root
         else:
-            command, cwd = [PRIVATE_ROOT, root, "--", BINARY], None
+            command, cwd = [PRIVATE_ROOT, root, *private_files, "--", BINARY], None
         # With no answer, standard input is a pipe held open: the program
         # waits at the prompt.
         with open(answer_path, "rb") as stdin:
@@ -123,6 +130,23 @@ class Session:
                                          stderr=subprocess.PIPE if stderr is None else stderr,
                                          env=env)
 
+    def start_tls_side(self, folder):
+        """One TLS listener for each kind of certificate (tls.HOSTS), their
+        addresses in the pages as "@kind@", the site as a CONNECT proxy to
+        them, and the private root's hosts file and CA bundle to match.
+        Returns the private root's --file arguments."""
+        certificates, ca = test_certificates()
+        for kind, host in tls.HOSTS.items():
+            listener = server.start(folder, host="127.0.0.1", tls=certificates[kind])
+            self.listeners.append(listener)
+            self.site.substitutions[kind] = f"{host}:{listener.port}"
+            self.site.tunnels[host] = listener.port
+        for listener in self.listeners:
+            listener.substitutions = self.site.substitutions
+        hosts = tls.hosts_file(self.workdir, tls.HOSTS.values())
+        bundle = tls.bundle_with(ca, self.workdir)
+        return ["--file", f"{hosts}:/etc/hosts", "--file", f"{bundle}:/etc/ssl/certs/ca-certificates.crt"]
+
     def wait(self, timeout=120):
         """Waits for the end of the run and returns what it did."""
         try:
@@ -131,25 +155,43 @@ class Session:
             if self.proc.poll() is None:
                 self.proc.kill()
                 self.proc.wait()
-            self.site.shutdown()
-            self.site.server_close()
+            for site in [self.site] + self.listeners:
+                site.shutdown()
+                site.server_close()
         try:
             # Each request is recorded once answered, which may come after
             # the next one arrived (a redirect); their order is that of arrival.
-            requests = sorted(self.site.requests, key=lambda r: r["start"])
+            requests = sorted(self.site.requests + [q for site in self.listeners for q in site.requests],
+                              key=lambda r: r["start"])
             return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
                        requests, folder_contents(self.newnew))
         finally:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
 
-def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120):
+_certificates = None
+
+
+def test_certificates():
+    """The test CA and its server certificates, made once per test process
+    in a temporary folder."""
+    global _certificates
+    if _certificates is None:
+        folder = tempfile.mkdtemp(prefix="deckfetch-tls-")
+        atexit.register(shutil.rmtree, folder, True)
+        _certificates = tls.make_certificates(folder)
+    return _certificates
+
+
+def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120, **options):
     """Runs deckfetch with `answer` (bytes or text) on standard input against
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
     `preload`, name -> bytes), "absent", or ("link", path): a symbolic link
     to `path` inside the private root. `proxy` replaces the site's
-    address as the proxy (for a site that is not there); "" sets none."""
-    return Session(answer, scenario, newnew, preload, proxy).wait(timeout)
+    address as the proxy (for a site that is not there); "" sets none.
+    `tls_side=True` adds the site's TLS listeners (Session.start_tls_side),
+    `https_proxy=True` makes the site the https proxy too."""
+    return Session(answer, scenario, newnew, preload, proxy, **options).wait(timeout)
 
 
 def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):

@@ -19,7 +19,10 @@ routes:
 
 Paths with no route get a GBK error page with status 404. The server also
 answers requests in absolute form ("GET http://host/path"), as a forward
-proxy does, so a client reaches it through http_proxy. Every request is
+proxy does, so a client reaches it through http_proxy, and CONNECT to the
+host names in its `tunnels` (host -> a local port), as an https_proxy does.
+Pages and Locations may hold "@name@", replaced by the site's
+`substitutions` (the address of a TLS listener, say). Every request is
 recorded: its target exactly as sent, its headers, and when it arrived and
 when its answer was done.
 """
@@ -30,7 +33,10 @@ import http.server
 import json
 import os
 import random
+import select
+import socket
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -45,10 +51,16 @@ def generated_bytes(count, seed):
     return random.Random(seed).randbytes(count)
 
 
-def body_of(route, folder):
+def substituted(text, substitutions):
+    for name, value in substitutions.items():
+        text = text.replace(f"@{name}@", value)
+    return text
+
+
+def body_of(route, folder, substitutions):
     if "page" in route:
         with open(os.path.join(folder, route["page"]), encoding="utf-8") as f:
-            return f.read().encode("gbk")
+            return substituted(f.read(), substitutions).encode("gbk")
     if "file" in route:
         with open(os.path.join(folder, route["file"]), "rb") as f:
             return f.read()
@@ -83,11 +95,19 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
     def __init__(self, folder, log_path=None, host="127.0.0.1"):
         self.folder = folder
         self.routes = load_scenario(folder)
+        self.substitutions = {}
+        self.tunnels = {}
         self.requests = []
         self.arrived = []  # targets, as soon as their request line is read
         self.lock = threading.Lock()
         self.log_path = log_path
         super().__init__((host, 0), Handler)
+
+    def handle_error(self, request, client_address):
+        # A client that refuses a certificate or hangs up mid-answer is
+        # what some tests are about, not a fault of the site.
+        if not isinstance(sys.exc_info()[1], OSError):
+            super().handle_error(request, client_address)
 
     @property
     def port(self):
@@ -103,6 +123,12 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        if isinstance(self.request, ssl.SSLSocket):
+            self.request.settimeout(30)
+            self.request.do_handshake()
+        super().setup()
 
     def log_message(self, *args):
         pass
@@ -123,6 +149,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["end"] = time.time()
             site.record(entry)
 
+    def do_CONNECT(self):
+        site = self.server
+        host, _, port = self.path.rpartition(":")
+        entry = {"target": self.path, "path": self.path, "headers": list(self.headers.items()),
+                 "start": time.time(), "method": "CONNECT"}
+        with site.lock:
+            site.arrived.append(self.path)
+        try:
+            if host not in site.tunnels:
+                self.send(502, b"", {})
+                return
+            upstream = socket.create_connection(("127.0.0.1", site.tunnels[host]))
+            self.send_response(200, "Connection established")
+            self.end_headers()
+            self.wfile.flush()
+            pipe_both_ways(self.connection, upstream)
+            self.close_connection = True
+        finally:
+            entry["end"] = time.time()
+            site.record(entry)
+
     def answer(self, route, folder):
         if route is None:
             body = "<html><body><h3>404 找不到页面</h3></body></html>".encode("gbk")
@@ -131,7 +178,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route.get("stall"):
             time.sleep(route.get("seconds", 3600))
             return
-        body = body_of(route, folder)
+        body = body_of(route, folder, self.server.substitutions)
         headers = {"Content-Type": route.get("type", "text/html; charset=gb2312"
                                                if "page" in route else "application/octet-stream")}
         if "cookie" in route:
@@ -139,7 +186,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status = route.get("status", 200)
         if "location" in route:
             status = route.get("status", 302)
-            headers["Location"] = route["location"]
+            headers["Location"] = substituted(route["location"], self.server.substitutions)
         self.send(status, body, headers, drop_after=route.get("drop_after"),
                   chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
                   seconds=route.get("seconds", 0), rate=route.get("rate"))
@@ -182,9 +229,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
 
-def start(folder, log_path=None, host="127.0.0.1"):
-    """Starts serving `folder` on a free port of `host` in a background thread."""
+def pipe_both_ways(a, b):
+    """Copies bytes between two sockets until either side is done."""
+    sockets = [a, b]
+    try:
+        while True:
+            readable, _, _ = select.select(sockets, [], [], 30)
+            if not readable:
+                return
+            for s in readable:
+                data = s.recv(65536)
+                if not data:
+                    return
+                (b if s is a else a).sendall(data)
+    except OSError:
+        return
+    finally:
+        b.close()
+
+
+def start(folder, log_path=None, host="127.0.0.1", tls=None):
+    """Starts serving `folder` on a free port of `host` in a background
+    thread; over TLS with `tls`, a (certificate, key) pair of files."""
     site = Site(folder, log_path, host)
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*tls)
+        # The handshake waits for the request's own thread, so a client that
+        # refuses the certificate holds up no one.
+        site.socket = context.wrap_socket(site.socket, server_side=True,
+                                          do_handshake_on_connect=False)
     threading.Thread(target=site.serve_forever, kwargs={"poll_interval": 0.05},
                      daemon=True).start()
     return site

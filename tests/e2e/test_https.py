@@ -1,0 +1,57 @@
+"""Downloads over HTTPS for real: a test CA trusted inside the private
+root, a certificate for each way one can be good or bad, redirects between
+http and https, and a download through an https proxy."""
+
+import unittest
+
+import harness
+import server
+import tls
+from harness import WINDOWS, run
+
+FILE = server.generated_bytes(5000, 101)
+
+
+def host(kind):
+    return tls.HOSTS[kind]
+
+
+@unittest.skipIf(WINDOWS, "Wine takes its trust anchors and host names from the machine's own "
+                          "/etc/ssl/certs and /etc/hosts, which a test must not change")
+class Https(unittest.TestCase):
+    def test_a_valid_chain_stores_the_file_byte_for_byte(self):
+        cases = [
+            ("1\n", "安全下载", {}),                      # https straight away
+            ("5\n", "升级跳转", {}),                      # http redirected to https
+            ("6\n", "降级跳转", {}),                      # https redirected to http
+            ("7\n", "代理隧道", {"https_proxy": True}),   # through an https proxy
+        ]
+        for answer, title, options in cases:
+            with self.subTest(title=title):
+                r = run(answer, "tls", tls_side=True, **options)
+                self.assertEqual(r.rc, 0, r.stderr)
+                self.assertEqual(r.files, {title + ".zip": FILE})
+                self.assertRegex(r.lines[1], r"^\['(https|http)://[^']+'\] <" + title + ">下载完毕$")
+                tunnels = [q["target"] for q in r.requests if q.get("method") == "CONNECT"]
+                self.assertEqual(len(tunnels), 1 if options else 0)
+                if options:
+                    self.assertTrue(tunnels[0].startswith(host("valid") + ":"), tunnels)
+
+    def test_a_bad_certificate_fails_the_download_and_stores_nothing(self):
+        cases = [
+            ("2\n", "self", "self-signed certificate"),
+            ("3\n", "wrong", "no alternative certificate subject name matches target host name"),
+            ("4\n", "expired", "certificate has expired"),
+        ]
+        for answer, kind, why in cases:
+            with self.subTest(kind=kind):
+                r = run(answer, "tls", tls_side=True)
+                self.assertEqual(r.rc, 1)
+                link = f"https://{host(kind)}:[0-9]+/soft/2040/ok.zip"
+                self.assertRegex(r.stderr, f"^deckfetch: error: downloading {link}: .*{why}.*\n$")
+                self.assertEqual(r.files, {})   # nothing stored, no temporary file left
+                self.assertNotIn("/soft/2040/ok.zip", [q["path"] for q in r.requests])
+
+
+if __name__ == "__main__":
+    harness.main()
