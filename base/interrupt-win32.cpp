@@ -9,11 +9,13 @@ namespace deckfetch::base {
 
 namespace {
 
-// Windows calls the handler on a thread of its own, hence the atomic.
+// Windows calls the handler on a thread of its own, hence the atomics.
 std::atomic<int> received{0};
+std::atomic<void (*)()> canceller{nullptr};
 
 BOOL WINAPI note_event(DWORD event) {
   received = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
+  if (void (*cancel)() = canceller.load()) cancel();
   return TRUE;
 }
 
@@ -22,5 +24,7 @@ BOOL WINAPI note_event(DWORD event) {
 void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
 
 int interrupting_signal() { return received; }
+
+void set_interrupt_canceller(void (*cancel)()) { canceller = cancel; }
 
 }  // namespace deckfetch::base

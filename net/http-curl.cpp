@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "base/failure.h"
 #include "base/interrupt.h"
@@ -25,7 +27,32 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
   return 0;
 }
 
-std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
+// The Location of the latest response, kept for the words of a redirect
+// that is refused.
+size_t note_location(char* data, size_t size, size_t count, void* context) noexcept {
+  const std::string_view line(data, size * count);
+  auto* location = static_cast<std::string*>(context);
+  constexpr std::string_view name = "location:";
+  try {
+    if (line.substr(0, 5) == "HTTP/") location->clear();
+    if (line.size() > name.size()) {
+      bool match = true;
+      for (size_t i = 0; i < name.size() && match; ++i)
+        match = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
+      if (match) {
+        std::string_view value = line.substr(name.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+          value.remove_suffix(1);
+        location->assign(value);
+      }
+    }
+  } catch (...) {  // out of memory: the words lose the Location, nothing more
+  }
+  return size * count;
+}
+
+std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink, const std::string& location) {
   if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal())
     return base::interruption();
   if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
@@ -33,6 +60,8 @@ std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink)
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
     why = "timed out: " + why;
   if (code == CURLE_TOO_MANY_REDIRECTS) why = "too many redirects: " + why;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && !location.empty())
+    why = "redirect to another scheme: " + location;
   return why;
 }
 
@@ -69,12 +98,15 @@ void http_get(const std::string& address, const get_request& request, const base
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
   if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
   if (request.error_status_fails) curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  std::string location;
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, note_location);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &location);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, sink.write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, sink.context);
 
   const CURLcode code = curl_easy_perform(c);
   end_progress(shown);
-  if (code != CURLE_OK) throw base::failure(doing + " " + address + ": " + reason_for(code, buffer, sink));
+  if (code != CURLE_OK) throw base::failure(doing + " " + address + ": " + reason_for(code, buffer, sink, location));
 }
 
 }  // namespace deckfetch::net

@@ -1,11 +1,11 @@
 #include "store/store.h"
 
-#include <cctype>
 #include <filesystem>
 #include <string_view>
 
 #include "base/console.h"
 #include "base/failure.h"
+#include "net/redirect.h"
 #include "store/completion_line.h"
 #include "store/files.h"
 #include "store/names.h"
@@ -14,22 +14,11 @@
 
 namespace deckfetch::store {
 
-namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 void store_download(const std::string& link, const std::string& title,
                     const std::vector<std::string>& links, const base::run_settings& settings,
                     std::ostream& out, const std::string& progress_where) {
   const std::string extension = extension_of(link);
-  if (!starts_with_ignoring_case(link, "http://") && !starts_with_ignoring_case(link, "https://"))
+  if (!net::is_http_address(link))
     throw base::failure("download link " + link + " is not an http or https address");
 
   const std::string& folder = settings.download_folder;

@@ -33,7 +33,8 @@ class Network(unittest.TestCase):
     def test_redirect_to_a_local_file_is_refused(self):
         r = run("2\n", "network")
         self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S + "2021/local.zip: .+\\n$")
+        self.assertEqual(r.stderr.rstrip("\r\n"), "deckfetch: error: downloading " + S +
+                         "2021/local.zip: redirect to another scheme: file:///etc/hostname")
         self.assertEqual(r.files, {})
 
     def test_blanks_and_chinese_letters_go_out_percent_encoded(self):

@@ -1,0 +1,137 @@
+#include "net/redirect.h"
+
+#include <cctype>
+
+namespace deckfetch::net {
+
+namespace {
+
+// An address in its five parts (RFC 3986, 3); a part that is absent is
+// empty and flagged as such where the difference counts.
+struct parts {
+  std::string scheme;  // without ":"
+  bool has_authority = false;
+  std::string authority, path;
+  bool has_query = false;
+  std::string query;  // without "?"
+};
+
+parts split(std::string_view text) {
+  parts p;
+  if (const size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+  const size_t colon = text.find(':');
+  const size_t first_delimiter = text.find_first_of("/?");
+  if (colon != std::string_view::npos && colon > 0 && colon < first_delimiter &&
+      std::isalpha(static_cast<unsigned char>(text[0]))) {
+    bool scheme = true;
+    for (size_t i = 0; i < colon; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      scheme = scheme && (std::isalnum(c) || c == '+' || c == '-' || c == '.');
+    }
+    if (scheme) {
+      p.scheme = std::string(text.substr(0, colon));
+      text = text.substr(colon + 1);
+    }
+  }
+  if (text.substr(0, 2) == "//") {
+    p.has_authority = true;
+    const size_t end = text.find_first_of("/?", 2);
+    p.authority = std::string(text.substr(2, end == std::string_view::npos ? std::string_view::npos : end - 2));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+  }
+  const size_t question = text.find('?');
+  p.path = std::string(text.substr(0, question));
+  if (question != std::string_view::npos) {
+    p.has_query = true;
+    p.query = std::string(text.substr(question + 1));
+  }
+  return p;
+}
+
+// RFC 3986, 5.2.4.
+std::string remove_dot_segments(std::string input) {
+  std::string output;
+  while (!input.empty()) {
+    if (input.compare(0, 3, "../") == 0) {
+      input.erase(0, 3);
+    } else if (input.compare(0, 2, "./") == 0) {
+      input.erase(0, 2);
+    } else if (input.compare(0, 3, "/./") == 0) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
+      input = input == "/.." ? "/" : input.substr(3);
+      const size_t last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      const size_t next = input.find('/', input[0] == '/' ? 1 : 0);
+      output += input.substr(0, next);
+      input.erase(0, next == std::string::npos ? input.size() : next);
+    }
+  }
+  return output;
+}
+
+}  // namespace
+
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string resolve_location(std::string_view base_address, std::string_view reference) {
+  const parts base = split(base_address), ref = split(reference);
+  parts target;
+  if (!ref.scheme.empty()) {
+    target = ref;
+    target.path = remove_dot_segments(ref.path);
+  } else {
+    target.scheme = base.scheme;
+    if (ref.has_authority) {
+      target.has_authority = true;
+      target.authority = ref.authority;
+      target.path = remove_dot_segments(ref.path);
+      target.has_query = ref.has_query;
+      target.query = ref.query;
+    } else {
+      target.has_authority = base.has_authority;
+      target.authority = base.authority;
+      if (ref.path.empty()) {
+        target.path = base.path;
+        target.has_query = ref.has_query || base.has_query;
+        target.query = ref.has_query ? ref.query : base.query;
+      } else {
+        if (ref.path[0] == '/') {
+          target.path = remove_dot_segments(ref.path);
+        } else if (base.has_authority && base.path.empty()) {
+          target.path = remove_dot_segments("/" + ref.path);
+        } else {
+          const size_t last = base.path.rfind('/');
+          target.path = remove_dot_segments(
+              (last == std::string::npos ? std::string() : base.path.substr(0, last + 1)) + ref.path);
+        }
+        target.has_query = ref.has_query;
+        target.query = ref.query;
+      }
+    }
+  }
+  std::string out = target.scheme.empty() ? "" : target.scheme + ":";
+  if (target.has_authority) out += "//" + target.authority;
+  out += target.path;
+  if (target.has_query) out += "?" + target.query;
+  return out;
+}
+
+bool is_http_address(std::string_view address) {
+  const auto starts = [&](std::string_view prefix) {
+    if (address.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) return false;
+    return true;
+  };
+  return starts("http://") || starts("https://");
+}
+
+}  // namespace deckfetch::net

@@ -1,0 +1,23 @@
+// net/redirect.h: following a redirect: which statuses are followed, and
+// where a Location leads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace deckfetch::net {
+
+// Whether a response with `status` is a redirect to follow (301, 302, 303,
+// 307 and 308), provided it names a Location.
+bool is_followed_redirect(long status);
+
+// The address that the Location `reference` names, resolved against the
+// address `base` by RFC 3986, section 5.2: an absolute address, "//host/x",
+// "/x", "x", "../x", "?q" and so on. "." and ".." segments are removed; a
+// fragment is dropped, since it never goes out.
+std::string resolve_location(std::string_view base, std::string_view reference);
+
+// Whether `address` starts with "http://" or "https://", in any case.
+bool is_http_address(std::string_view address);
+
+}  // namespace deckfetch::net
