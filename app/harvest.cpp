@@ -21,8 +21,8 @@ void get_url(const std::string& address, const base::run_settings& settings, std
   const auto references = site::find_all(site::detail_link_rule, site::fetch_page(address, settings.limits));
   for (size_t i = 0; i < references.size(); ++i) {
     const std::string& reference = references[i];
-    const std::string page =
-        site::fetch_page(detail_address(settings.site_address, reference), settings.limits);
+    const std::string detail = detail_address(settings.site_address, reference);
+    const std::string page = site::fetch_page(detail, settings.limits);
     const auto links = site::find_all(site::download_link_rule, page);
     if (links.empty()) continue;
     const auto titles = site::find_all(site::title_rule, page);
@@ -30,7 +30,7 @@ void get_url(const std::string& address, const base::run_settings& settings, std
     const std::string template_where = (where.empty() ? "" : where + " · ") + "template " +
                                        std::to_string(i + 1) + "/" + std::to_string(references.size());
     for (const std::string& link : links)
-      store::store_download(link, title, links, settings, out, template_where);
+      store::store_download(link, title, links, detail, settings, out, template_where);
   }
 }
 

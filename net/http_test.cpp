@@ -109,16 +109,16 @@ int trickling_port(int bytes, std::chrono::milliseconds gap) {
 }
 
 TEST(HttpGet, ASlowTransferThatKeepsMovingGoesOn) {
-  // Four bytes a second for three seconds, where one second below a byte a
-  // second would be a stall.
-  const int port = trickling_port(12, std::chrono::milliseconds(250));
+  // Four bytes a second for five seconds, where three seconds below a byte
+  // a second would be a stall (libcurl judges the speed once a second).
+  const int port = trickling_port(20, std::chrono::milliseconds(250));
   if (port < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/slow.zip";
   auto received = std::make_shared<size_t>(0);
   EXPECT_TRUE(ends_within(std::chrono::seconds(15), [address, received] {
-    http_get(address, {}, stalling_after(1), {count_bytes, received.get(), nullptr}, "downloading");
+    http_get(address, {}, stalling_after(3), {count_bytes, received.get(), nullptr}, "downloading");
   }));
-  EXPECT_EQ(12u, *received);
+  EXPECT_EQ(20u, *received);
 }
 
 TEST(HttpGet, RefusesOtherSchemes) {

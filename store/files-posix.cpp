@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "base/failure.h"
 #include "store/files.h"
@@ -39,6 +41,15 @@ unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 bool process_is_running(unsigned long process) {
   if (process == 0 || process > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return false;
   return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+void mark_origin(const std::string& path, const std::string& link, const std::string& referrer,
+                 const std::string& doing) {
+  for (const auto& [name, value] : {std::pair{"user.xdg.origin.url", &link}, {"user.xdg.referrer.url", &referrer}}) {
+    if (setxattr(path.c_str(), name, value->data(), value->size(), XATTR_CREATE) == 0 || errno == EEXIST) continue;
+    if (errno == ENOTSUP || errno == EPERM) return;  // no user attributes here
+    throw base::failure(doing + ": " + std::strerror(errno));
+  }
 }
 
 std::string platform_file_name(std::string name) { return name; }

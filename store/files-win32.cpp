@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "store/files.h"
+#include "store/origin.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::store {
@@ -100,6 +101,40 @@ bool place_without_replacing(const std::string& temp, const std::string& path,
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   errno = errno_for(error);
   throw base::failure(doing + ": " + std::strerror(errno));
+}
+
+void mark_origin(const std::string& path, const std::string& link, const std::string& referrer,
+                 const std::string& doing) {
+  // A volume without streams (FAT, some shares; Wine's folders) would take
+  // "name:Zone.Identifier" for a file of its own, or refuse it.
+  const std::wstring wide = base::widen(path);
+  wchar_t volume[MAX_PATH + 1] = L"";
+  DWORD flags = 0;
+  if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ||
+      !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+      (flags & FILE_NAMED_STREAMS) == 0)
+    return;
+  const HANDLE h = CreateFileW((long_path(path) + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // There already, or a volume without streams (FAT, some shares).
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_INVALID_NAME ||
+        error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION)
+      return;
+    errno = errno_for(error);
+    throw base::failure(doing + ": " + std::strerror(errno));
+  }
+  const std::string text = zone_identifier(link, referrer);
+  DWORD written = 0;
+  const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                  written == text.size();
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  if (!ok) {
+    errno = errno_for(error);
+    throw base::failure(doing + ": " + std::strerror(errno));
+  }
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }

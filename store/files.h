@@ -30,6 +30,16 @@ unsigned long process_id();
 // told, it is taken to run.
 bool process_is_running(unsigned long process);
 
+// Marks the stored file at `path` with where it came from: the download
+// `link` and the page `referrer` it was found on (store/origin.h). On
+// Linux the extended attributes user.xdg.origin.url and
+// user.xdg.referrer.url, as curl and wget write them; on Windows the stream
+// Zone.Identifier, as browsers do. A mark already there is left as it is;
+// a file system that takes no such marks is no error. Throws failure
+// "`doing`: reason" for any other trouble.
+void mark_origin(const std::string& path, const std::string& link, const std::string& referrer,
+                 const std::string& doing);
+
 // The platform's own limits on a file name `name`, beyond "/", "\" and NUL:
 // what it returns is a name the platform takes as it stands.
 std::string platform_file_name(std::string name);

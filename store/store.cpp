@@ -15,8 +15,9 @@
 namespace deckfetch::store {
 
 void store_download(const std::string& link, const std::string& title,
-                    const std::vector<std::string>& links, const base::run_settings& settings,
-                    std::ostream& out, const std::string& progress_where) {
+                    const std::vector<std::string>& links, const std::string& referrer,
+                    const base::run_settings& settings, std::ostream& out,
+                    const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!net::is_http_address(link))
     throw base::failure("download link " + link + " is not an http or https address");
@@ -29,7 +30,11 @@ void store_download(const std::string& link, const std::string& title,
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
     throw base::failure("creating folder " + folder + ": " + ec.message());
 
-  save_download(link, folder, title, extension, settings.limits, progress_where);
+  const std::string path = save_download(link, folder, title, extension, settings.limits, progress_where);
+  // Before the line: a file the console reports as stored is marked. The
+  // file stays when marking fails; it is complete.
+  mark_origin(path, link, referrer,
+              "storing " + path.substr(folder.size()) + " in " + folder + ": marking where it came from");
   out << completion_line(links, title, base::output_is_terminal()) << base::line_end << std::flush;
   pause_seconds(folder_was_there ? 2 : 1);
 }

@@ -51,12 +51,13 @@ def stored_name(linux, windows):
 
 
 class Run:
-    def __init__(self, rc, stdout, stderr, requests, files):
+    def __init__(self, rc, stdout, stderr, requests, files, attributes=None):
         self.rc = rc
         self.stdout = stdout          # bytes, exactly as written
         self.stderr = stderr          # text
         self.requests = requests      # what the site received, in order
         self.files = files            # name -> bytes in /newnew/ after the run, or None
+        self.attributes = attributes  # name -> {extended attribute: text}
 
     @property
     def lines(self):
@@ -67,6 +68,15 @@ class Run:
     def targets(self):
         # WinHTTP writes the default port into what it asks a proxy for.
         return [r["target"].replace(".invalid:80/", ".invalid/") for r in self.requests]
+
+
+def folder_attributes(folder):
+    """name -> {attribute: value as text} for the files of `folder`."""
+    if os.path.islink(folder) or not os.path.isdir(folder) or not hasattr(os, "listxattr"):
+        return None
+    return {name: {a: os.getxattr(os.path.join(folder, name), a).decode("utf-8", "replace")
+                   for a in os.listxattr(os.path.join(folder, name))}
+            for name in os.listdir(folder)}
 
 
 def folder_contents(folder):
@@ -93,7 +103,12 @@ class Session:
             root = os.path.join(self.workdir, "root")
             os.makedirs(root)
         self.newnew = os.path.join(root, "newnew")
-        if isinstance(newnew, tuple):   # ("link", target inside the root)
+        private_files = []
+        if newnew == "ramfs":   # a file system without extended attributes
+            self.newnew = os.path.join(self.workdir, "copied-out")
+            os.makedirs(self.newnew)
+            private_files = ["--newnew-ramfs", self.newnew]
+        elif isinstance(newnew, tuple):   # ("link", target inside the root)
             os.symlink(newnew[1], self.newnew)
         elif newnew == "present":
             os.makedirs(self.newnew)
@@ -105,9 +120,8 @@ class Session:
                if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
         if proxy != "":
             env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
-        private_files = []
         if tls_side:
-            private_files = self.start_tls_side(os.path.join(SCENARIOS, scenario))
+            private_files += self.start_tls_side(os.path.join(SCENARIOS, scenario))
         if https_proxy:
             env["https_proxy"] = f"http://{SITE_HOST}:{self.site.port}"
         if isinstance(answer, str):
@@ -164,7 +178,7 @@ class Session:
             requests = sorted(self.site.requests + [q for site in self.listeners for q in site.requests],
                               key=lambda r: r["start"])
             return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
-                       requests, folder_contents(self.newnew))
+                       requests, folder_contents(self.newnew), folder_attributes(self.newnew))
         finally:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
@@ -186,8 +200,9 @@ def test_certificates():
 def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120, **options):
     """Runs deckfetch with `answer` (bytes or text) on standard input against
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
-    `preload`, name -> bytes), "absent", or ("link", path): a symbolic link
-    to `path` inside the private root. `proxy` replaces the site's
+    `preload`, name -> bytes), "absent", "ramfs" (a file system without
+    extended attributes, its files copied out at the end), or ("link",
+    path): a symbolic link to `path` inside the private root. `proxy` replaces the site's
     address as the proxy (for a site that is not there); "" sets none.
     `tls_side=True` adds the site's TLS listeners (Session.start_tls_side),
     `https_proxy=True` makes the site the https proxy too."""

@@ -102,5 +102,48 @@ class Store(unittest.TestCase):
                                    r"\(temporary file /newnew/\.deckfetch-[0-9]+-0\.part\)\n$")
 
 
+ORIGIN, REFERRER = "user.xdg.origin.url", "user.xdg.referrer.url"
+
+
+@unittest.skipIf(WINDOWS, "Wine's folders have no streams, so no Zone.Identifier is written there")
+class Origin(unittest.TestCase):
+    SAMPLE = {  # name -> (link, detail page)
+        "蓝色简约商务汇报.zip": ("2019/1001.zip", "ppt/1001.html"),
+        "水墨中国风年终总结.rar": ("2019/1002.rar", "ppt/1002.html"),
+        "卡通儿童教育课件.pptx": ("2019/1003.pptx", "ppt/1003.html"),
+        "卡通儿童教育课件.zip": ("2019/1003.zip", "ppt/1003.html"),
+    }
+
+    def test_each_stored_file_carries_its_link_and_page(self):
+        r = run("1\n", "sample", timeout=120)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(sorted(r.files), sorted(self.SAMPLE))
+        for name, (link, page) in self.SAMPLE.items():
+            self.assertEqual(r.attributes[name],
+                             {ORIGIN: S + link, REFERRER: f"{harness.SITE}/{page}"}, name)
+
+    def test_a_file_already_stored_gets_a_missing_mark_and_keeps_its_own(self):
+        data = server.generated_bytes(48213, 1001)
+        s = harness.Session("1\n", "sample", preload={"蓝色简约商务汇报.zip": data,
+                                                      "水墨中国风年终总结.rar": server.generated_bytes(65536, 1002)})
+        # set before the program runs: another attribute, and a mark of its own
+        os.setxattr(os.path.join(s.newnew, "蓝色简约商务汇报.zip"), "user.note", b"kept")
+        os.setxattr(os.path.join(s.newnew, "水墨中国风年终总结.rar"), ORIGIN, b"http://elsewhere/x.rar")
+        r = s.wait(timeout=120)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.files["蓝色简约商务汇报.zip"], data)
+        self.assertEqual(r.attributes["蓝色简约商务汇报.zip"],
+                         {"user.note": "kept", ORIGIN: S + "2019/1001.zip",
+                          REFERRER: f"{harness.SITE}/ppt/1001.html"})
+        self.assertEqual(r.attributes["水墨中国风年终总结.rar"][ORIGIN], "http://elsewhere/x.rar")
+
+    def test_a_file_system_without_attributes_stores_the_files_all_the_same(self):
+        r = run("1\n", "sample", newnew="ramfs", timeout=120)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.stderr, "")
+        self.assertEqual(sorted(r.files), sorted(self.SAMPLE))
+        self.assertEqual(len(r.lines), 8)
+
+
 if __name__ == "__main__":
     harness.main()

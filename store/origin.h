@@ -1,0 +1,16 @@
+// store/origin.h: the mark that says where a stored download came from, as
+// browsers leave it, so that the system and the office suite treat the
+// file as one from the internet (on Windows, Protected View and blocked
+// macros).
+#pragma once
+
+#include <string>
+
+namespace deckfetch::store {
+
+// The text of the Windows stream "Zone.Identifier" for a file fetched from
+// `link`, found on the page at `referrer`: the internet zone, both
+// addresses, each line ended by "\r\n".
+std::string zone_identifier(const std::string& link, const std::string& referrer);
+
+}  // namespace deckfetch::store
