@@ -52,22 +52,25 @@ class Network(unittest.TestCase):
         own = {"host", "connection"} if WINDOWS else {"host", "accept", "proxy-connection"}
         self.assertEqual({k.lower() for k, _ in download["headers"]}, own)
 
-    @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
-        for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+        # Wine turns SIGINT into Ctrl-C for the Windows program. It closes a
+        # request only once a read in progress returns, so there the run
+        # ends when the site's pause of 3 seconds does.
+        signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [(signal.SIGTERM, 143)])
+        for sig, status in signals:
             with self.subTest(signal=sig):
                 s = Session("4\n", "network")
-                self.assertTrue(wait_for(lambda: S + "2021/slow.zip" in s.site.arrived))
+                self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/slow.zip") for a in s.site.arrived)))
                 time.sleep(0.5)
                 self.assertTrue(any(n.endswith(".part") for n in os.listdir(s.newnew)))
                 s.proc.send_signal(sig)
                 started = time.time()
                 r = s.wait(timeout=20)
-                self.assertLess(time.time() - started, 2.5)
+                self.assertLess(time.time() - started, 4.0 if WINDOWS else 2.5)
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.files, {})
                 self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
-                                 "2021/slow.zip: interrupted by SIG(INT|TERM)\\n$")
+                                 "2021/slow.zip: interrupted by SIG(INT|TERM)\r?\n$")
 
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):
