@@ -24,6 +24,4 @@ void watch_for_interrupts() {
 
 int interrupting_signal() { return received; }
 
-void set_interrupt_canceller(void (*)()) {}
-
 }  // namespace deckfetch::base

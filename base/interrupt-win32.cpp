@@ -9,13 +9,11 @@ namespace deckfetch::base {
 
 namespace {
 
-// Windows calls the handler on a thread of its own, hence the atomics.
+// Windows calls the handler on a thread of its own, hence the atomic.
 std::atomic<int> received{0};
-std::atomic<void (*)()> canceller{nullptr};
 
 BOOL WINAPI note_event(DWORD event) {
   received = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
-  if (void (*cancel)() = canceller.load()) cancel();
   return TRUE;
 }
 
@@ -24,7 +22,5 @@ BOOL WINAPI note_event(DWORD event) {
 void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
 
 int interrupting_signal() { return received; }
-
-void set_interrupt_canceller(void (*cancel)()) { canceller = cancel; }
 
 }  // namespace deckfetch::base

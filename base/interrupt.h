@@ -20,11 +20,4 @@ std::string interruption();
 // Throws failure "`doing`: interrupted by SIG…" once a signal came.
 void throw_if_interrupted(const std::string& doing);
 
-// Where a blocking call cannot be woken by a signal (a WinHTTP read on
-// Windows), `cancel` ends it from outside: Windows calls it on the
-// handler's own thread right after noting Ctrl-C or Ctrl-Break. nullptr for
-// none. On POSIX the signal itself ends every wait, and `cancel` is never
-// called.
-void set_interrupt_canceller(void (*cancel)());
-
 }  // namespace deckfetch::base

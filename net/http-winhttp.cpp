@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -51,21 +50,78 @@ std::wstring proxy_for(const std::wstring& scheme, std::wstring* bypass) {
   return base::widen(proxy);
 }
 
-// The request under way. Ctrl-C closes it from the handler's own thread,
-// which makes a call that blocks on it return at once.
-std::atomic<HINTERNET> in_flight{nullptr};
+// The request runs asynchronously, so that the run's own thread never
+// blocks inside WinHTTP: it waits on an event in short slices and sees
+// Ctrl-C at once (WinHTTP, Wine's among them, need not cancel a blocking
+// read when its handle is closed from another thread). WinHTTP calls
+// on_status() on a thread of its own; the events order what it writes.
+struct async_state {
+  HINTERNET request = nullptr;
+  HANDLE completed = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // a call is done
+  HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
+  DWORD error = 0;  // of the call that failed
+  DWORD bytes = 0;  // read by the last read
+  bool pending = false;  // a call was started and has not completed
+  std::vector<char> buffer = std::vector<char>(read_bytes);
+};
 
-void cancel_in_flight() {
-  if (HINTERNET h = in_flight.exchange(nullptr)) WinHttpCloseHandle(h);
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* state = reinterpret_cast<async_state*>(context);
+  if (!state) return;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      state->bytes = length;
+      SetEvent(state->completed);
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      state->error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+      SetEvent(state->completed);
+      break;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      SetEvent(state->completed);
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      SetEvent(state->closing);
+      break;
+    default:
+      break;
+  }
 }
 
-// Closes a request handle unless Ctrl-C closed it first.
-void close_request(void* h) {
-  void* expected = h;
-  if (in_flight.compare_exchange_strong(expected, nullptr)) WinHttpCloseHandle(h);
+// Closes the request and frees its state once WinHTTP is done with it. A
+// call cut short (Ctrl-C, a stall) may still write into the buffer until
+// the handle is gone, which can take as long as the call would have: its
+// state is left to the end of the run, which such a failure is.
+void close_request(async_state* state) {
+  if (state->request) {
+    WinHttpCloseHandle(state->request);
+    if (state->pending || WaitForSingleObject(state->closing, 10000) != WAIT_OBJECT_0) return;
+  }
+  CloseHandle(state->completed);
+  CloseHandle(state->closing);
+  delete state;
 }
 
-using request_handle = std::unique_ptr<void, decltype(&close_request)>;
+using request_handle = std::unique_ptr<async_state, decltype(&close_request)>;
+
+enum class wait_result { completed, timed_out, interrupted };
+
+// Waits for the call under way on `state` to complete, for at most
+// `wait_ms`, and no longer once the run is interrupted. A call cut short
+// is cancelled when its request is closed.
+wait_result await(async_state& state, ULONGLONG wait_ms) {
+  const ULONGLONG end = GetTickCount64() + wait_ms;
+  state.pending = true;
+  for (;;) {
+    if (WaitForSingleObject(state.completed, 50) == WAIT_OBJECT_0) {
+      state.pending = false;
+      return wait_result::completed;
+    }
+    if (base::interrupting_signal()) return wait_result::interrupted;
+    if (GetTickCount64() >= end) return wait_result::timed_out;
+  }
+}
 
 // One request and response, without following redirects: the handles the
 // body is read through.
@@ -100,7 +156,7 @@ exchange send_request(const std::string& address, const get_request& request,
   x.session.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(),
                               proxy.empty() ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
                               proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
-                              bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0));
+                              bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC));
   if (!x.session) throw fail(error_text(GetLastError()));
   // Resolving counts towards connecting; the read loop measures stalls.
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
@@ -110,22 +166,37 @@ exchange send_request(const std::string& address, const get_request& request,
 
   x.connection.reset(WinHttpConnect(x.session.get(), host.c_str(), parts.nPort, 0));
   if (!x.connection) throw fail(error_text(GetLastError()));
-  x.get.reset(WinHttpOpenRequest(x.connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                 parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
-  if (!x.get) throw fail(error_text(GetLastError()));
-  in_flight = x.get.get();
+  x.get.reset(new async_state);
+  x.get->request = WinHttpOpenRequest(x.connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+  const HINTERNET get = x.get->request;
+  if (!get || !x.get->completed || !x.get->closing) throw fail(error_text(GetLastError()));
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(x.get.get());
+  if (WinHttpSetStatusCallback(get, on_status,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK ||
+      !WinHttpSetOption(get, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+    throw fail(error_text(GetLastError()));
   // Redirects are followed by http_get() itself, the same way whatever the
   // WinHTTP version: which statuses, how many, and how a relative Location
   // resolves.
   DWORD no_cookies = WINHTTP_DISABLE_COOKIES, never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  if (!WinHttpSetOption(x.get.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies) ||
-      !WinHttpSetOption(x.get.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never))
+  if (!WinHttpSetOption(get, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies) ||
+      !WinHttpSetOption(get, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never))
     throw fail(error_text(GetLastError()));
-  if (!WinHttpSendRequest(x.get.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-      !WinHttpReceiveResponse(x.get.get(), nullptr)) {
-    const DWORD error = GetLastError();
-    if (base::interrupting_signal()) throw fail(base::interruption());
+  // WinHTTP's own time limits end these calls; the wait is only a backstop.
+  const ULONGLONG backstop_ms = static_cast<ULONGLONG>(connect_ms) * 2 + static_cast<ULONGLONG>(stall_ms) + 5000;
+  const auto call = [&](bool started) -> DWORD {
+    if (!started) return GetLastError();
+    const wait_result r = await(*x.get, backstop_ms);
+    if (r == wait_result::interrupted) throw fail(base::interruption());
+    return r == wait_result::timed_out ? ERROR_WINHTTP_TIMEOUT : x.get->error;
+  };
+  DWORD error =
+      call(WinHttpSendRequest(get, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context));
+  if (!error) error = call(WinHttpReceiveResponse(get, nullptr));
+  if (error) {
     // In curl's words, which Wine's WinHTTP has none of.
     if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
       throw fail(proxy.empty() ? "Could not resolve host: " + base::narrow(host)
@@ -133,15 +204,15 @@ exchange send_request(const std::string& address, const get_request& request,
     throw fail(error_text(error));
   }
   DWORD size = sizeof x.status;
-  WinHttpQueryHeaders(x.get.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &x.status, &size, WINHTTP_NO_HEADER_INDEX);
   if (is_followed_redirect(x.status)) {
     size = 0;
-    WinHttpQueryHeaders(x.get.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+    WinHttpQueryHeaders(get, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
                         WINHTTP_NO_HEADER_INDEX);
     if (GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > 0) {
       std::wstring location(size / sizeof(wchar_t), L'\0');
-      if (WinHttpQueryHeaders(x.get.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+      if (WinHttpQueryHeaders(get, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
                               location.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
         location.resize(size / sizeof(wchar_t));
         x.location = base::narrow(location);
@@ -153,9 +224,9 @@ exchange send_request(const std::string& address, const get_request& request,
 
 }  // namespace
 
-void start_http() { base::set_interrupt_canceller(cancel_in_flight); }
+void start_http() {}
 
-void stop_http() noexcept { base::set_interrupt_canceller(nullptr); }
+void stop_http() noexcept {}
 
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
@@ -176,13 +247,13 @@ void http_get(const std::string& address, const get_request& request, const base
   }
   if (request.error_status_fails && x.status >= 400)
     throw fail("The requested URL returned error: " + std::to_string(x.status));
+  const HINTERNET get = x.get->request;
   DWORD length = 0, size = sizeof length;
   const bool known_length =
-      WinHttpQueryHeaders(x.get.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+      WinHttpQueryHeaders(get, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                           WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX) != 0;
 
   progress shown = start_progress(request.progress_name, request.progress_where);
-  std::vector<char> buffer(read_bytes);
   std::int64_t received = 0;
   // The stall rule of libcurl, measured here: fewer bytes than the limit's
   // seconds (one a second) over that many seconds fail the transfer. Each
@@ -205,21 +276,22 @@ void http_get(const std::string& address, const get_request& request, const base
       end_progress(shown);
       throw fail(too_slow);
     }
-    DWORD wait_ms = static_cast<DWORD>(stall_ms - (now - window_start));
-    if (!WinHttpSetOption(x.get.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait_ms, sizeof wait_ms)) {
+    // A read that does not complete within what the window has left is a
+    // stall; the destructors cancel it.
+    x.get->error = 0;
+    x.get->bytes = 0;
+    const bool started = WinHttpReadData(get, x.get->buffer.data(), read_bytes, nullptr);
+    const DWORD start_error = started ? 0 : GetLastError();
+    const wait_result r = started ? await(*x.get, stall_ms - (now - window_start)) : wait_result::completed;
+    const DWORD error = !started ? start_error : r == wait_result::timed_out ? ERROR_WINHTTP_TIMEOUT : x.get->error;
+    if (r == wait_result::interrupted || error) {
       end_progress(shown);
-      if (base::interrupting_signal()) throw fail(base::interruption());
-      throw fail(error_text(GetLastError()));
-    }
-    DWORD got = 0;
-    if (!WinHttpReadData(x.get.get(), buffer.data(), read_bytes, &got)) {
-      const DWORD error = GetLastError();
-      end_progress(shown);
-      if (base::interrupting_signal()) throw fail(base::interruption());
+      if (r == wait_result::interrupted) throw fail(base::interruption());
       throw fail(error == ERROR_WINHTTP_TIMEOUT ? too_slow : error_text(error));
     }
+    const DWORD got = x.get->bytes;
     if (got == 0) break;
-    if (sink.write(buffer.data(), 1, got, sink.context) != got) {
+    if (sink.write(x.get->buffer.data(), 1, got, sink.context) != got) {
       end_progress(shown);
       throw fail(sink.error && !sink.error->empty() ? *sink.error : "writing failed");
     }

@@ -53,9 +53,7 @@ class Network(unittest.TestCase):
         self.assertEqual({k.lower() for k, _ in download["headers"]}, own)
 
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
-        # Wine turns SIGINT into Ctrl-C for the Windows program. It closes a
-        # request only once a read in progress returns, so there the run
-        # ends when the site's pause of 3 seconds does.
+        # Wine turns SIGINT into Ctrl-C for the Windows program.
         signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [(signal.SIGTERM, 143)])
         for sig, status in signals:
             with self.subTest(signal=sig):
@@ -66,7 +64,7 @@ class Network(unittest.TestCase):
                 s.proc.send_signal(sig)
                 started = time.time()
                 r = s.wait(timeout=20)
-                self.assertLess(time.time() - started, 4.0 if WINDOWS else 2.5)
+                self.assertLess(time.time() - started, 2.0)   # the site's pause is 3 seconds
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.files, {})
                 self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
