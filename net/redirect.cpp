@@ -1,5 +1,6 @@
 #include "net/redirect.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace deckfetch::net {
@@ -48,28 +49,33 @@ parts split(std::string_view text) {
   return p;
 }
 
-// RFC 3986, 5.2.4.
+// RFC 3986, 5.2.4, with the input buffer consumed from `i` on; where the
+// algorithm puts a "/" back in front of what is left, it overwrites the
+// byte before. Linear in the path, whatever a Location holds.
 std::string remove_dot_segments(std::string input) {
   std::string output;
-  while (!input.empty()) {
-    if (input.compare(0, 3, "../") == 0) {
-      input.erase(0, 3);
-    } else if (input.compare(0, 2, "./") == 0) {
-      input.erase(0, 2);
-    } else if (input.compare(0, 3, "/./") == 0) {
-      input.erase(0, 2);
-    } else if (input == "/.") {
-      input = "/";
-    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
-      input = input == "/.." ? "/" : input.substr(3);
+  const auto rest_is = [&](size_t i, std::string_view s) { return std::string_view(input).substr(i) == s; };
+  const auto rest_starts = [&](size_t i, std::string_view s) { return input.compare(i, s.size(), s) == 0; };
+  for (size_t i = 0; i < input.size();) {
+    if (rest_starts(i, "../")) {
+      i += 3;
+    } else if (rest_starts(i, "./") || rest_starts(i, "/./")) {
+      i += 2;
+    } else if (rest_is(i, "/.")) {
+      input[++i] = '/';
+    } else if (rest_starts(i, "/../") || rest_is(i, "/..")) {
+      if (rest_is(i, "/.."))
+        input[i += 2] = '/';
+      else
+        i += 3;
       const size_t last = output.rfind('/');
       output.erase(last == std::string::npos ? 0 : last);
-    } else if (input == "." || input == "..") {
-      input.clear();
+    } else if (rest_is(i, ".") || rest_is(i, "..")) {
+      break;
     } else {
-      const size_t next = input.find('/', input[0] == '/' ? 1 : 0);
-      output += input.substr(0, next);
-      input.erase(0, next == std::string::npos ? input.size() : next);
+      const size_t next = std::min(input.find('/', input[i] == '/' ? i + 1 : i), input.size());
+      output.append(input, i, next - i);
+      i = next;
     }
   }
   return output;

@@ -1,7 +1,7 @@
 // Any title and link: the stored name is valid UTF-8, holds no "/", "\" or
-// NUL, is neither "." nor "..", and fits the name limit, as does the
-// temporary name; the extension is the rule's cut of the link, or the link
-// is refused.
+// NUL, is neither "." nor "..", never has the form of a temporary name, and
+// fits the name limit, as does the temporary name; the extension is the
+// rule's cut of the link, or the link is refused.
 //
 // Input: the title, a NUL byte, then the link.
 
@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name.empty() || name.size() > store::name_limit || !tests::valid_utf8(name)) __builtin_trap();
     if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) __builtin_trap();
     if (name == "." || name == "..") __builtin_trap();
+    if (store::temporary_name_process(name)) __builtin_trap();
   }
   if (store::temporary_name(4294967295ul, 1000).size() > store::name_limit) __builtin_trap();
   return 0;
