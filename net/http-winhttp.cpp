@@ -236,7 +236,10 @@ void http_get(const std::string& address, const get_request& request, const base
   exchange x;
   std::string current = address;
   for (long redirects = 0;; ++redirects) {
-    x = {};  // one request open at a time: the one Ctrl-C would close
+    // One hop closed before the next opens, its request before its session.
+    x.get.reset();
+    x.connection.reset();
+    x.session.reset();
     x = send_request(current, request, limits, fail);
     if (x.location.empty()) break;
     if (redirects == limits.max_redirects)
