@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <memory>
 #include <string_view>
 
@@ -35,17 +34,12 @@ size_t note_location(char* data, size_t size, size_t count, void* context) noexc
   constexpr std::string_view name = "location:";
   try {
     if (line.substr(0, 5) == "HTTP/") location->clear();
-    if (line.size() > name.size()) {
-      bool match = true;
-      for (size_t i = 0; i < name.size() && match; ++i)
-        match = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
-      if (match) {
-        std::string_view value = line.substr(name.size());
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-          value.remove_suffix(1);
-        location->assign(value);
-      }
+    if (line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
+      std::string_view value = line.substr(name.size());
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+      location->assign(value);
     }
   } catch (...) {  // out of memory: the words lose the Location, nothing more
   }

@@ -105,21 +105,22 @@ void close_request(async_state* state) {
 
 using request_handle = std::unique_ptr<async_state, decltype(&close_request)>;
 
-enum class wait_result { completed, timed_out, interrupted };
-
-// Waits for the call under way on `state` to complete, for at most
-// `wait_ms`, and no longer once the run is interrupted. A call cut short
-// is cancelled when its request is closed.
-wait_result await(async_state& state, ULONGLONG wait_ms) {
+// The outcome of a call on `state` that `started` (its return value): 0 once
+// it completed, its error when it failed, ERROR_WINHTTP_TIMEOUT when it did
+// not complete within `wait_ms`, and ERROR_WINHTTP_OPERATION_CANCELLED as
+// soon as the run is interrupted. A call cut short is cancelled when its
+// request is closed.
+DWORD outcome(async_state& state, BOOL started, ULONGLONG wait_ms) {
+  if (!started) return GetLastError();
   const ULONGLONG end = GetTickCount64() + wait_ms;
   state.pending = true;
   for (;;) {
     if (WaitForSingleObject(state.completed, 50) == WAIT_OBJECT_0) {
       state.pending = false;
-      return wait_result::completed;
+      return state.error;
     }
-    if (base::interrupting_signal()) return wait_result::interrupted;
-    if (GetTickCount64() >= end) return wait_result::timed_out;
+    if (base::interrupting_signal()) return ERROR_WINHTTP_OPERATION_CANCELLED;
+    if (GetTickCount64() >= end) return ERROR_WINHTTP_TIMEOUT;
   }
 }
 
@@ -187,16 +188,12 @@ exchange send_request(const std::string& address, const get_request& request,
     throw fail(error_text(GetLastError()));
   // WinHTTP's own time limits end these calls; the wait is only a backstop.
   const ULONGLONG backstop_ms = static_cast<ULONGLONG>(connect_ms) * 2 + static_cast<ULONGLONG>(stall_ms) + 5000;
-  const auto call = [&](bool started) -> DWORD {
-    if (!started) return GetLastError();
-    const wait_result r = await(*x.get, backstop_ms);
-    if (r == wait_result::interrupted) throw fail(base::interruption());
-    return r == wait_result::timed_out ? ERROR_WINHTTP_TIMEOUT : x.get->error;
-  };
-  DWORD error =
-      call(WinHttpSendRequest(get, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context));
-  if (!error) error = call(WinHttpReceiveResponse(get, nullptr));
+  DWORD error = outcome(
+      *x.get, WinHttpSendRequest(get, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context),
+      backstop_ms);
+  if (!error) error = outcome(*x.get, WinHttpReceiveResponse(get, nullptr), backstop_ms);
   if (error) {
+    if (base::interrupting_signal()) throw fail(base::interruption());
     // In curl's words, which Wine's WinHTTP has none of.
     if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
       throw fail(proxy.empty() ? "Could not resolve host: " + base::narrow(host)
@@ -283,13 +280,11 @@ void http_get(const std::string& address, const get_request& request, const base
     // stall; the destructors cancel it.
     x.get->error = 0;
     x.get->bytes = 0;
-    const bool started = WinHttpReadData(get, x.get->buffer.data(), read_bytes, nullptr);
-    const DWORD start_error = started ? 0 : GetLastError();
-    const wait_result r = started ? await(*x.get, stall_ms - (now - window_start)) : wait_result::completed;
-    const DWORD error = !started ? start_error : r == wait_result::timed_out ? ERROR_WINHTTP_TIMEOUT : x.get->error;
-    if (r == wait_result::interrupted || error) {
+    const DWORD error = outcome(*x.get, WinHttpReadData(get, x.get->buffer.data(), read_bytes, nullptr),
+                                stall_ms - (now - window_start));
+    if (error) {
       end_progress(shown);
-      if (r == wait_result::interrupted) throw fail(base::interruption());
+      if (base::interrupting_signal()) throw fail(base::interruption());
       throw fail(error == ERROR_WINHTTP_TIMEOUT ? too_slow : error_text(error));
     }
     const DWORD got = x.get->bytes;

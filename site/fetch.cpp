@@ -7,6 +7,8 @@ namespace deckfetch::site {
 
 namespace {
 
+static_assert(page_limit_bytes == 64 * 1024 * 1024, "the failure's words below name the limit");
+
 struct page_sink {
   std::string body;
   std::string error;

@@ -55,9 +55,10 @@ bool same_bytes(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string save_download(const std::string& link, const std::string& folder,
+std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where) {
+  const auto storing = [&](const std::string& name) { return "storing " + name + " in " + folder; };
   std::string temp;
   const auto remove_file = [](const std::string* path) {
     std::error_code ignored;
@@ -72,28 +73,30 @@ std::string save_download(const std::string& link, const std::string& folder,
   std::unique_ptr<const std::string, decltype(remove_file)> unfinished(nullptr, remove_file);
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
   const std::string first_name = file_name(title, extension);
-  const std::string storing = "storing " + first_name + " in " + folder;
+  const std::string storing_first = storing(first_name);
   for (unsigned attempt = 0; !file; ++attempt) {
     temp = folder + temporary_name(process_id(), attempt);
     file.reset(open_new_file(temp));
-    if (!file && (errno != EEXIST || attempt == 1000)) throw base::failure(os_error(storing, temp));
+    if (!file && (errno != EEXIST || attempt == 1000)) throw base::failure(os_error(storing_first, temp));
   }
   unfinished.reset(&temp);
 
   std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());
-  file_sink sink{file.get(), &storing, {}};
+  file_sink sink{file.get(), &storing_first, {}};
   net::http_get(link, {{}, true, first_name, progress_where}, limits,
                 {write_to_file, &sink, &sink.error}, "downloading");
-  if (std::fclose(file.release()) != 0) throw base::failure(os_error(storing, temp));
+  if (std::fclose(file.release()) != 0) throw base::failure(os_error(storing_first, temp));
 
   for (unsigned n = 1;; ++n) {
     const std::string name = file_name(title, extension, n);
     const std::string path = folder + name;
-    if (place_without_replacing(temp, path, "storing " + name + " in " + folder)) {
-      unfinished.release();
+    const bool placed = place_without_replacing(temp, path, storing(name));
+    if (placed) unfinished.release();
+    if (placed || same_bytes(path, temp)) {
+      // The file stays when marking fails; it is complete.
+      mark_origin(path, link, referrer, storing(name) + ": marking where it came from");
       return path;
     }
-    if (same_bytes(path, temp)) return path;
   }
 }
 

@@ -16,10 +16,12 @@ namespace deckfetch::store {
 // anything fails, so no final name ever holds part of a file. A final name
 // already taken by the same bytes stands for this download; one taken by
 // other bytes is left alone and the next free name "title (2).ext", … is
-// used. An error status (400 or more) fails the download. A terminal shows
-// its progress, after `progress_where` (net/progress.h). Throws failure
-// naming the link, or the file being stored and the folder.
-std::string save_download(const std::string& link, const std::string& folder,
+// used. Either way the file is marked as fetched from `link`, found on the
+// page at `referrer` (mark_origin(), store/files.h). An error status (400
+// or more) fails the download. A terminal shows its progress, after
+// `progress_where` (net/progress.h). Throws failure naming the link, or the
+// file being stored and the folder.
+std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where = {});
 

@@ -30,11 +30,9 @@ void store_download(const std::string& link, const std::string& title,
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
     throw base::failure("creating folder " + folder + ": " + ec.message());
 
-  const std::string path = save_download(link, folder, title, extension, settings.limits, progress_where);
-  // Before the line: a file the console reports as stored is marked. The
-  // file stays when marking fails; it is complete.
-  mark_origin(path, link, referrer,
-              "storing " + path.substr(folder.size()) + " in " + folder + ": marking where it came from");
+  // The file is marked before its line: one the console reports as stored
+  // carries its origin.
+  save_download(link, referrer, folder, title, extension, settings.limits, progress_where);
   out << completion_line(links, title, base::output_is_terminal()) << base::line_end << std::flush;
   pause_seconds(folder_was_there ? 2 : 1);
 }

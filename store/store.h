@@ -12,9 +12,8 @@ namespace deckfetch::store {
 
 // Stores the download at `link`, found on the page at `referrer`, in the
 // download folder under `title` and the extension of `link`
-// (store/names.h, store/save.h), marks it with where it came from
-// (store/files.h), writes its completion line with all of `links` to
-// `out`, and pauses: 1 second when
+// (store/names.h, store/save.h), marked with where it came from, writes its
+// completion line with all of `links` to `out`, and pauses: 1 second when
 // this call had to create the folder (with its parents), 2 seconds when it
 // was there. On a terminal the title's control characters show escaped in
 // the line, and the progress line starts with `progress_where`. Throws
