@@ -10,7 +10,7 @@ import harness
 import server
 from harness import TOP
 
-SCRIPTS = ["run", "test", "bench", "fuzz", "prepare", "private-root"]
+SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root"]
 
 
 def sample_file(path):

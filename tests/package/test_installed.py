@@ -1,0 +1,116 @@
+"""The Debian package as a user installs it: apt-get installs it, the
+installed program walks the sample site as the built one does, man finds
+its page, and apt-get remove leaves nothing of it behind.
+
+It changes the machine, so it runs as root with apt-get only, alone among
+the tests that use dpkg, and removes the package whatever the outcome."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
+INSTALLED = "/usr/bin/deckfetch"
+os.environ["DECKFETCH_BINARY"] = INSTALLED
+
+import unittest  # noqa: E402
+
+import harness  # noqa: E402
+import server  # noqa: E402
+from test_menu import MENU, listing  # noqa: E402
+import test_store  # noqa: E402
+from test_store import ORIGIN, REFERRER, S  # noqa: E402
+
+VERSION = os.environ["DECKFETCH_VERSION"]
+APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"]
+
+
+def state():
+    """dpkg's state of deckfetch: "installed", "not-installed", or another."""
+    r = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Status}", "deckfetch"],
+                       capture_output=True, text=True, timeout=60)
+    return r.stdout.strip() if r.returncode == 0 and r.stdout.strip() else "not-installed"
+
+
+def apt(*args):
+    return subprocess.run(APT + list(args), capture_output=True, text=True, env=APT_ENV,
+                          stdin=subprocess.DEVNULL, timeout=300)
+
+
+def man_path():
+    r = subprocess.run(["man", "-w", "deckfetch"], capture_output=True, text=True, timeout=60)
+    return r.stdout.strip() if r.returncode == 0 else None
+
+
+class Installed(unittest.TestCase):
+    def test_install_walk_the_sample_site_and_remove(self):
+        arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        deb = f"./dist/deckfetch_{VERSION}_{arch}.deb"
+        self.assertTrue(os.path.isfile(os.path.join(TOP, deb)), deb)
+        # A deckfetch this test did not install is the machine owner's: leave it be.
+        self.assertEqual(state(), "not-installed",
+                         "deckfetch is installed here already; remove it (apt-get remove deckfetch) "
+                         "before running this test")
+        self.assertFalse(os.path.exists(INSTALLED))
+        try:
+            installed = subprocess.run(APT + ["install", deb], capture_output=True, text=True,
+                                       env=APT_ENV, stdin=subprocess.DEVNULL, timeout=300, cwd=TOP)
+            self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+            self.assertEqual(state(), "installed")
+            files = subprocess.run(["dpkg", "-L", "deckfetch"], capture_output=True, text=True,
+                                   check=True, timeout=60).stdout.split()
+            ours = [f for f in files if not os.path.isdir(f)] + ["/usr/share/doc/deckfetch"]
+            for path in ours:
+                self.assertTrue(os.path.exists(path), path)
+            self.assertEqual(man_path(), "/usr/share/man/man1/deckfetch.1.gz")
+            self.assert_whole_sample_walk()
+        finally:
+            removed = apt("remove", "deckfetch")
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        self.assertEqual(state(), "not-installed")
+        self.assertEqual([p for p in ours if os.path.lexists(p)], [])
+        self.assertIsNone(man_path())
+
+    def assert_whole_sample_walk(self):
+        r = harness.run("1\n", "sample", newnew="absent", timeout=180)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.stderr, "")
+        self.assertTrue(r.stdout.startswith(MENU))
+        both = f"['{S}2019/1003.pptx', '{S}2019/1003.zip'] <卡通儿童教育课件>下载完毕"
+        self.assertEqual(r.lines, [
+            listing("moban", "jianjie", 1),
+            f"['{S}2019/1001.zip'] <蓝色简约商务汇报>下载完毕",
+            f"['{S}2019/1002.rar'] <水墨中国风年终总结>下载完毕",
+            "2",
+            listing("moban", "jianjie", 2),
+            both, both,
+            "2"])
+        self.assertEqual(r.files, {
+            "蓝色简约商务汇报.zip": server.generated_bytes(48213, 1001),
+            "水墨中国风年终总结.rar": server.generated_bytes(65536, 1002),
+            "卡通儿童教育课件.pptx": server.generated_bytes(30011, 1003),
+            "卡通儿童教育课件.zip": server.generated_bytes(24000000, 1004),
+        })
+        for name, (link, page) in test_store.Origin.SAMPLE.items():
+            self.assertEqual(r.attributes[name], {ORIGIN: S + link, REFERRER: f"{harness.SITE}/{page}"}, name)
+
+
+def main():
+    missing = None
+    if shutil.which("apt-get") is None or shutil.which("dpkg-query") is None:
+        missing = "apt-get and dpkg are not here"
+    elif os.geteuid() != 0:
+        missing = "installing a package takes root"
+    if missing:
+        print(f"skipped: {missing}; the installed package cannot be tested", file=sys.stderr)
+        sys.exit(1 if os.environ.get("DECKFETCH_REQUIRE_E2E") == "1" else 77)
+    harness.main()
+
+
+if __name__ == "__main__":
+    main()
