@@ -21,7 +21,7 @@ def sample_file(path):
 
 class Scripts(unittest.TestCase):
     def test_every_script_is_executable_in_git(self):
-        if not os.path.isdir(os.path.join(TOP, ".git")):
+        if not os.path.exists(os.path.join(TOP, ".git")):   # a worktree's .git is a file
             self.skipTest("not a git checkout")
         listed = subprocess.run(["git", "-C", TOP, "ls-files", "-s", "scripts", ".ci"],
                                 capture_output=True, text=True, check=True).stdout.splitlines()
@@ -70,7 +70,9 @@ class Scripts(unittest.TestCase):
             with open(os.path.join(folder, name), "rb") as f:
                 self.assertEqual(f.read(), sample_file(path), name)
         # nothing of the sample site stays behind
-        left = subprocess.run(["pgrep", "-f", "sample_site/server.py"], capture_output=True, text=True)
+        # (this checkout's: other checkouts on the machine run their own)
+        left = subprocess.run(["pgrep", "-f", os.path.join(TOP, "tests", "sample_site", "server.py")],
+                              capture_output=True, text=True)
         self.assertEqual(left.stdout, "")
 
     def test_a_failed_sample_run_exits_with_1(self):
