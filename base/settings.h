@@ -12,6 +12,13 @@ struct transfer_limits {
   long max_redirects = 5;
 };
 
+// The pause after each download, which keeps the run to the pace of one
+// reader at a browser so that the site has no cause to turn it away. The
+// first download of a run that had to make the folder waits less: making it
+// already took its moment.
+inline constexpr int pause_seconds_after_download = 2;
+inline constexpr int pause_seconds_after_new_folder = 1;
+
 struct run_settings {
   // Scheme and host of the template site, without a trailing slash.
   std::string site_address;
