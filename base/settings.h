@@ -12,10 +12,9 @@ struct transfer_limits {
   long max_redirects = 5;
 };
 
-// The pause after each download, which keeps the run to the pace of one
-// reader at a browser so that the site has no cause to turn it away. The
-// first download of a run that had to make the folder waits less: making it
-// already took its moment.
+// The pause after each download, to go easy on the site: 2 seconds of
+// quiet, or 1 second after the download into a folder the run had to
+// create (README.md promises both).
 inline constexpr int pause_seconds_after_download = 2;
 inline constexpr int pause_seconds_after_new_folder = 1;
 
