@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "base/console.h"
 #include "base/failure.h"
 
 namespace deckfetch::app {
@@ -27,7 +28,9 @@ TEST(MenuText, IsTheHeadingAndTwelveLinesOfFiveEntries) {
       "46.清明节 47.建党节 48.端午节 49.母亲节 50.圣诞节\n"
       "51.情人节 52.国庆节 53.中秋节 54.儿童节 55.教师节\n"
       "56.感恩节 57.妇女节 58.生日祝福 59.年会盛典 60.其他节日\n";
-  EXPECT_EQ(expected, menu_text());
+  std::string with_line_ends;
+  for (const char c : expected) with_line_ends += c == '\n' ? std::string(base::line_end) : std::string(1, c);
+  EXPECT_EQ(with_line_ends, menu_text());
 }
 
 TEST(ChooseCategory, PicksTheEntryWithThatNumber) {

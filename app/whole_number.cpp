@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/unicode_class.h"
+#include "base/unicode_class.h"
 
 namespace deckfetch::app {
 
@@ -38,8 +38,8 @@ std::optional<whole_number> read_whole_number(std::string_view text) {
   const auto points = code_points(text);
   if (!points) return std::nullopt;
   size_t begin = 0, end = points->size();
-  while (begin < end && is_white_space((*points)[begin])) ++begin;
-  while (end > begin && is_white_space((*points)[end - 1])) --end;
+  while (begin < end && base::is_white_space((*points)[begin])) ++begin;
+  while (end > begin && base::is_white_space((*points)[end - 1])) --end;
 
   whole_number n;
   if (begin < end && ((*points)[begin] == '+' || (*points)[begin] == '-')) {
@@ -55,7 +55,7 @@ std::optional<whole_number> read_whole_number(std::string_view text) {
       after_digit = false;
       continue;
     }
-    const int value = decimal_digit_value(c);
+    const int value = base::decimal_digit_value(c);
     if (value < 0 || value > 9) return std::nullopt;
     if (!(n.digits.empty() && value == 0)) n.digits.push_back(static_cast<char>('0' + value));
     after_digit = true;

@@ -12,6 +12,12 @@ struct transfer_limits {
   long max_redirects = 5;
 };
 
+// The pause after each download, to go easy on the site: 2 seconds of
+// quiet, or 1 second after the download into a folder the run had to
+// create (README.md promises both).
+inline constexpr int pause_seconds_after_download = 2;
+inline constexpr int pause_seconds_after_new_folder = 1;
+
 struct run_settings {
   // Scheme and host of the template site, without a trailing slash.
   std::string site_address;

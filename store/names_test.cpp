@@ -37,6 +37,7 @@ TEST(ExtensionOf, RejectsLinksWithoutSoftOrDot) {
   }
 }
 
+// What each platform's own rules change is in store/files-*_test.cpp.
 TEST(FileName, KeepsTheTitleAndMakesItSafe) {
   struct row {
     std::string title, extension;
@@ -49,13 +50,10 @@ TEST(FileName, KeepsTheTitleAndMakesItSafe) {
       {"a/b\\c", "zip", 1, "a_b_c.zip"},
       {"../..", "zip", 1, ".._...zip"},
       {"", "zip", 1, ".zip"},
-      {"t", "", 1, "t."},
       {"", "", 1, "_"},
       {".", "", 1, "__"},
-      {"", "", 2, " (2)."},
       {"t", "z/p", 1, "t.z_p"},
       {std::string("a\0b", 3), "zip", 1, "a_b.zip"},
-      {"<b>粗</b> &amp;", "ppt", 1, "<b>粗<_b> &amp;.ppt"},
       // never the form of an unfinished download, which a later run removes
       {".deckfetch-4242-0", "part", 1, "_deckfetch-4242-0.part"},
       {".deckfetch-4242-0", "part", 2, ".deckfetch-4242-0 (2).part"},

@@ -1,5 +1,5 @@
 """Hostile pages: titles and links that aim at the folder, the names or the
-terminal, and a page without end."""
+terminal, and pages at and just past the size a page may have."""
 
 import os
 import re
@@ -59,7 +59,15 @@ class Hostile(unittest.TestCase):
         self.assertIn(r"<\x1b]0;pwned\x07\x1b[2J清屏\x7f>下载完毕", text)
         self.assertIn(os.path.basename(CASES[3][2]), r.files)
 
-    def test_a_page_without_end_stops_at_64_mib(self):
+    def test_a_page_of_64_mib_is_read_whole(self):
+        # the one template is listed after 64 MiB less a few hundred bytes
+        r = run("3\n", "hostile", timeout=180)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.lines, [listing("moban", "shangwu"),
+                                   f"['{S}2030/big.zip'] <大页尽头>下载完毕", "1"])
+        self.assertEqual(r.files, {"大页尽头.zip": server.generated_bytes(405, 87)})
+
+    def test_a_page_one_byte_over_64_mib_fails(self):
         r = run("2\n", "hostile", timeout=180)
         self.assertEqual(r.rc, 1)
         self.assertRegex(r.stderr, "^deckfetch: error: fetching .*/moban/danya//ppt_danya_1.html: "

@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "app/unicode_class.h"
+#include "base/unicode_class.h"
 
-namespace deckfetch::app {
+namespace deckfetch::base {
 
 namespace {
 
@@ -46,4 +46,4 @@ int decimal_digit_value(char32_t c) {
   return fold(zero) == 0 && fold(zero + 9) == 9 ? value : -1;
 }
 
-}  // namespace deckfetch::app
+}  // namespace deckfetch::base

@@ -1,8 +1,8 @@
 #include <unicode/uchar.h>
 
-#include "app/unicode_class.h"
+#include "base/unicode_class.h"
 
-namespace deckfetch::app {
+namespace deckfetch::base {
 
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
@@ -11,4 +11,4 @@ int decimal_digit_value(char32_t c) {
   return u_charType(u) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(u) : -1;
 }
 
-}  // namespace deckfetch::app
+}  // namespace deckfetch::base

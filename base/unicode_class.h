@@ -1,8 +1,8 @@
-// app/unicode_class.h: the Unicode character classes that reading a number
+// base/unicode_class.h: the Unicode character classes that reading a number
 // needs.
 #pragma once
 
-namespace deckfetch::app {
+namespace deckfetch::base {
 
 // Whether `c` has the Unicode White_Space property (the ideographic space
 // U+3000 included).
@@ -12,4 +12,4 @@ bool is_white_space(char32_t c);
 // full-width and other scripts' digits included), or -1.
 int decimal_digit_value(char32_t c);
 
-}  // namespace deckfetch::app
+}  // namespace deckfetch::base

@@ -1,0 +1,130 @@
+#include "store/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "store/names.h"
+
+namespace deckfetch::store {
+namespace {
+
+struct name_row {
+  const char* title;
+  const char* extension;
+  unsigned n;
+  const char* expected;
+};
+
+// What Windows refuses in a name, the devices, trailing dots and blanks;
+// and names that only look like those, which stay.
+const name_row windows_rows[] = {
+    {"a<b>c:d\"e|f?g*h", "zip", 1, "a_b_c_d_e_f_g_h.zip"},
+    {"tab\there\x1b", "zip", 1, "tab_here_.zip"},
+    {"t", "", 1, "t_"},
+    {"t ", "", 1, "t__"},
+    {"", "", 2, " (2)_"},
+    {"尾巴. ", "zip", 1, "尾巴. .zip"},
+    {"CON", "zip", 1, "_CON.zip"},
+    {"con", "tar", 1, "_con.tar"},
+    {"Aux ", "zip", 1, "_Aux .zip"},
+    {"NUL", "zip", 1, "_NUL.zip"},
+    {"prn", "zip", 1, "_prn.zip"},
+    {"COM1", "zip", 1, "_COM1.zip"},
+    {"lpt9", "zip", 1, "_lpt9.zip"},
+    {"CONIN$", "zip", 1, "_CONIN$.zip"},
+    {"CONOUT$", "zip", 1, "_CONOUT$.zip"},
+    {"CON", "zip", 2, "CON (2).zip"},
+    {"CONSOLE", "zip", 1, "CONSOLE.zip"},
+    {"COM10", "zip", 1, "COM10.zip"},
+    {"COM", "zip", 1, "COM.zip"},
+    {"xNUL", "zip", 1, "xNUL.zip"},
+    {"普通模板", "zip", 1, "普通模板.zip"},
+};
+
+TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
+  for (const name_row& r : windows_rows) {
+    SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
+  }
+}
+
+// A folder of the test's own under the temporary folder, removed after it.
+class WindowsFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = std::filesystem::temp_directory_path() / ("deckfetch-" + std::to_string(process_id()) + "-" + test);
+    std::filesystem::remove_all(root_);
+    ASSERT_TRUE(std::filesystem::create_directories(root_));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  std::string root() const { return root_.u8string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(open_new_file(path), &std::fclose);
+  return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+// The bytes of the file at `path`, or "(none)" when it cannot be opened.
+std::string read_file(const std::string& path) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(open_for_reading(path), &std::fclose);
+  if (!file) return "(none)";
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
+  return bytes;
+}
+
+TEST_F(WindowsFiles, EveryNameLandsAsItStands) {
+  std::set<std::string> expected, found;
+  for (const name_row& r : windows_rows) {
+    const std::string name = file_name(r.title, r.extension, r.n);
+    EXPECT_TRUE(write_file(root() + "/" + name, name)) << name;
+    expected.insert(name);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(root()))
+    found.insert(entry.path().filename().u8string());
+  EXPECT_EQ(expected, found);
+  for (const std::string& name : expected) EXPECT_EQ(name, read_file(root() + "/" + name));
+}
+
+// Past MAX_PATH (260 characters) the Win32 calls take a path only in its
+// long form, and a download folder deep enough holds such paths.
+TEST_F(WindowsFiles, PathsPastMaxPathWork) {
+  const std::string folder = root() + "/" + std::string(150, 'd');
+  ASSERT_TRUE(std::filesystem::create_directory(native_path(folder)));
+  const std::string temp = folder + "/" + temporary_name(process_id(), 0);
+  const std::string path = folder + "/" + std::string(120, 'f') + ".zip";
+  ASSERT_GT(path.size(), 260u);
+
+  ASSERT_TRUE(write_file(temp, "whole"));
+  errno = 0;
+  EXPECT_EQ(nullptr, open_new_file(temp)) << "a file that is there is made anew";
+  EXPECT_EQ(EEXIST, errno);
+  EXPECT_EQ("whole", read_file(temp));
+  EXPECT_TRUE(place_without_replacing(temp, path, "placing"));
+  EXPECT_EQ("whole", read_file(path));
+  EXPECT_EQ("(none)", read_file(temp));
+
+  ASSERT_TRUE(write_file(temp, "other"));
+  EXPECT_FALSE(place_without_replacing(temp, path, "placing"));
+  EXPECT_EQ("whole", read_file(path));
+  EXPECT_EQ("other", read_file(temp));
+}
+
+}  // namespace
+}  // namespace deckfetch::store
