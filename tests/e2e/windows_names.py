@@ -1,11 +1,12 @@
-"""The Windows build: a whole sample run, and titles Windows will not take
-as they stand. Runs under wine64 only (DECKFETCH_WINDOWS_EXE)."""
+"""The Windows build: a whole sample run, titles Windows will not take as
+they stand, and the TLS versions it asks WinHTTP for. Runs under wine64 only
+(DECKFETCH_WINDOWS_EXE)."""
 
 import unittest
 
 import harness
 import server
-from harness import nl, run
+from harness import Session, nl, run
 from test_menu import MENU, listing
 
 S = "http://template-site.invalid/soft/"
@@ -43,6 +44,15 @@ class Windows(unittest.TestCase):
         })
         # the completion line shows the title as found
         self.assertIn(f"['{S}2022/forbidden.zip'] <a<b>c:d\"e|f?g*h\\i/j>下载完毕", r.lines)
+
+    def test_each_session_asks_for_tls_1_2_and_1_3(self):
+        # Wine's WinHTTP trace names the option (84, the secure protocols)
+        # set on the session, handle 1, and the flags it took: TLS 1.2 0x800
+        # with TLS 1.3 0x2000. Windows 7 offers TLS 1.0 alone without them.
+        r = Session("1\r\n", "sample", proxy="http://127.0.0.1:9", wine_debug="+winhttp").wait(60)
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, r"WinHttpSetOption 0+1, 84, [0-9A-Fa-f]+, 4\r?\n")
+        self.assertIn("session_set_option 0x2800\n", r.stderr.replace("\r\n", "\n"))
 
 
 if __name__ == "__main__":
