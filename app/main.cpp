@@ -1,12 +1,15 @@
 // The entry: sets up the console and the HTTP client, runs the crawl, and is
-// the one place that reports a failure and picks the exit status.
+// the one place that reports a failure and picks the exit status. A console
+// window of the program's own stays open until Enter.
 #include <exception>
 #include <string>
 
 #include "app/crawl.h"
+#include "base/clean_up.h"
 #include "base/console.h"
 #include "base/interrupt.h"
 #include "base/settings.h"
+#include "base/window.h"
 #include "net/http.h"
 
 #if !defined(DECKFETCH_SITE_ADDRESS) || !defined(DECKFETCH_PLACEHOLDER_SITE_ADDRESS)
@@ -32,6 +35,7 @@ int main() {
   int status = 1;
   base::run_settings settings;
   settings.site_address = DECKFETCH_SITE_ADDRESS;
+  const bool own_window = base::window_is_own();
   try {
     base::start_console();
     deckfetch::net::start_http();
@@ -44,5 +48,10 @@ int main() {
     if (const int signal = base::interrupting_signal()) status = 128 + signal;
   }
   deckfetch::net::stop_http();
+  base::console_output().flush();
+  // Nothing is left to remove: a closing window may end the process now.
+  base::signal_clean_up_done(base::run_clean_up());
+  // Started from Explorer, the window would close with the last line unread.
+  if (own_window) base::wait_for_enter();
   return status;
 }

@@ -60,6 +60,7 @@ struct async_state {
   HANDLE completed = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // a call is done
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
   DWORD error = 0;  // of the call that failed
+  DWORD secure_failure = 0;  // what a failed TLS handshake found
   DWORD bytes = 0;  // read by the last read
   bool pending = false;  // a call was started and has not completed
   std::vector<char> buffer = std::vector<char>(read_bytes);
@@ -83,6 +84,9 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       break;
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
       SetEvent(state->closing);
+      break;
+    case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+      state->secure_failure = *static_cast<DWORD*>(info);
       break;
     default:
       break;
@@ -159,6 +163,12 @@ exchange send_request(const std::string& address, const get_request& request,
                               proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
                               bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC));
   if (!x.session) throw fail(error_text(GetLastError()));
+  // Windows 7 and 8 offer TLS 1.0 alone unless asked for more, and most
+  // servers refuse it. A Windows that knows no TLS 1.3 refuses that flag,
+  // one without its TLS update refuses 1.2 as well: then its default stays.
+  for (DWORD protocols : {WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3,
+                          WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2})
+    if (WinHttpSetOption(x.session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) break;
   // Resolving counts towards connecting; the read loop measures stalls.
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
   const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
@@ -175,7 +185,8 @@ exchange send_request(const std::string& address, const get_request& request,
   if (!get || !x.get->completed || !x.get->closing) throw fail(error_text(GetLastError()));
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(x.get.get());
   if (WinHttpSetStatusCallback(get, on_status,
-                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
+                                   WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
                                0) == WINHTTP_INVALID_STATUS_CALLBACK ||
       !WinHttpSetOption(get, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
     throw fail(error_text(GetLastError()));
@@ -198,6 +209,13 @@ exchange send_request(const std::string& address, const get_request& request,
     if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
       throw fail(proxy.empty() ? "Could not resolve host: " + base::narrow(host)
                                : "Could not resolve proxy: " + base::narrow(proxy));
+    // No protocol in common: on Windows 7 TLS 1.2 needs switching on.
+    if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
+        (error == ERROR_WINHTTP_SECURE_FAILURE &&
+         x.get->secure_failure == WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR))
+      throw fail(error_text(error) +
+                 ": the server and this Windows share no TLS version; TLS 1.2 is switched off in this Windows, "
+                 "and Microsoft's update KB3140245 with its setting turns it on");
     throw fail(error_text(error));
   }
   DWORD size = sizeof x.status;

@@ -93,7 +93,8 @@ class Session:
     """A deckfetch run under way, with its own root and sample site."""
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
-                 stdout=None, tls_side=False, https_proxy=False):
+                 stdout=None, tls_side=False, https_proxy=False, stdin=None,
+                 wine_debug="-all"):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.listeners = []
         if WINDOWS_EXE:
@@ -130,15 +131,17 @@ class Session:
         with open(answer_path, "wb") as f:
             f.write(answer or b"")
         if WINDOWS_EXE:
-            env.update(WINEPREFIX=wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=d;mshtml=d")
+            env.update(WINEPREFIX=wine_prefix, WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree=d;mshtml=d")
             env.pop("DISPLAY", None)
             command, cwd = [WINE, "C:\\deckfetch.exe"], root
         else:
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", BINARY], None
         # With no answer, standard input is a pipe held open: the program
-        # waits at the prompt.
-        with open(answer_path, "rb") as stdin:
-            self.proc = subprocess.Popen(command, stdin=subprocess.PIPE if answer is None else stdin,
+        # waits at the prompt. A `stdin` given replaces both.
+        with open(answer_path, "rb") as answer_file:
+            if stdin is None:
+                stdin = subprocess.PIPE if answer is None else answer_file
+            self.proc = subprocess.Popen(command, stdin=stdin,
                                          stdout=subprocess.PIPE if stdout is None else stdout,
                                          cwd=cwd,
                                          stderr=subprocess.PIPE if stderr is None else stderr,

@@ -1,11 +1,16 @@
-"""The Windows build: a whole sample run, and titles Windows will not take
-as they stand. Runs under wine64 only (DECKFETCH_WINDOWS_EXE)."""
+"""The Windows build: a whole sample run, titles Windows will not take as
+they stand, and the TLS versions it asks WinHTTP for. Runs under wine64 only
+(DECKFETCH_WINDOWS_EXE)."""
 
+import http.server
+import ssl
+import threading
 import unittest
+import warnings
 
 import harness
 import server
-from harness import nl, run
+from harness import Session, nl, run
 from test_menu import MENU, listing
 
 S = "http://template-site.invalid/soft/"
@@ -43,6 +48,55 @@ class Windows(unittest.TestCase):
         })
         # the completion line shows the title as found
         self.assertIn(f"['{S}2022/forbidden.zip'] <a<b>c:d\"e|f?g*h\\i/j>下载完毕", r.lines)
+
+    def test_each_session_asks_for_tls_1_2_and_1_3(self):
+        # Wine's WinHTTP trace names the option (84, the secure protocols)
+        # set on the session, handle 1, and the flags it took: TLS 1.2 0x800
+        # with TLS 1.3 0x2000. Windows 7 offers TLS 1.0 alone without them.
+        r = Session("1\r\n", "sample", proxy="http://127.0.0.1:9", wine_debug="+winhttp").wait(60)
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, r"WinHttpSetOption 0+1, 84, [0-9A-Fa-f]+, 4\r?\n")
+        self.assertIn("session_set_option 0x2800\n", r.stderr.replace("\r\n", "\n"))
+
+    def test_a_server_of_tls_1_1_at_most_gets_the_tls_1_2_hint(self):
+        # The site's proxy sends the first page to an https listener that
+        # speaks TLS 1.0 and 1.1 only, as a Windows 7 without TLS 1.2 does.
+        certificate, key = harness.test_certificates()[0]["valid"]
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        context.set_ciphers("DEFAULT:@SECLEVEL=0")
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            context.minimum_version = ssl.TLSVersion.TLSv1
+            context.maximum_version = ssl.TLSVersion.TLSv1_1
+        old = http.server.HTTPServer(("127.0.0.1", 0), http.server.BaseHTTPRequestHandler)
+        old.socket = context.wrap_socket(old.socket, server_side=True)
+        target = f"https://127.0.0.1:{old.server_address[1]}/moban/"
+
+        class Redirect(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        proxy = http.server.HTTPServer((harness.SITE_HOST, 0), Redirect)
+        servers = [old, proxy]
+        for server in servers:
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            r = Session("1\r\n", "sample", proxy=f"http://{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
+        finally:
+            for server in servers:
+                server.shutdown()
+                server.server_close()
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, r"^deckfetch: error: fetching .*: .*\(WinHTTP error (12157|12175)\): "
+                                   r"the server and this Windows share no TLS version; TLS 1\.2 is switched off "
+                                   r"in this Windows, and Microsoft's update KB3140245 with its setting turns it on\r\n$")
 
 
 if __name__ == "__main__":
