@@ -310,6 +310,7 @@ def mounted(kind, size_mib, options=""):
         m.mount()
         if m.kind == "ext4":
             os.rmdir(os.path.join(m.folder, "lost+found"))  # the folder holds downloads alone
+            os.sync()
         yield m
     finally:
         m.unmount()
