@@ -12,6 +12,7 @@ expected text with "\\n" and pass it through nl().
 
 import atexit
 import contextlib
+import ctypes
 import os
 import pty
 import select
@@ -340,9 +341,30 @@ class Mount:
                 break
             time.sleep(0.2)
         self.is_mounted = False
+        if self.kind == "ext4":
+            # Mounted again before the file system is let go of everywhere,
+            # the device would get the old one back, shut down as it was.
+            held = os.path.join("/sys/fs/ext4", os.path.basename(self.source))
+            while os.path.exists(held):
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"{self.source} is still mounted somewhere after 30 s")
+                time.sleep(0.1)
 
     def remount(self, options):
         subprocess.run(["mount", "-o", "remount," + options, self.folder], check=True)
+
+
+def private_mounts():
+    """Moves this process, while it has one thread, into a mount namespace
+    of its own, so that what it mounts is seen by no other process but its
+    children (a private root made meanwhile by any other test would hold a
+    copy, and the file system with it). Root only; elsewhere nothing."""
+    if not is_root():
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    CLONE_NEWNS, MS_REC, MS_PRIVATE = 0x00020000, 0x4000, 0x40000
+    if libc.unshare(CLONE_NEWNS) != 0 or libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        raise OSError(ctypes.get_errno(), "a mount namespace of its own: " + os.strerror(ctypes.get_errno()))
 
 
 def start_wine():

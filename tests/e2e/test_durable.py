@@ -224,4 +224,5 @@ class FolderThatFails(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    harness.private_mounts()
     harness.main()
