@@ -30,8 +30,7 @@ void store_download(const std::string& link, const std::string& title,
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
     throw base::failure("creating folder " + folder + ": " + ec.message());
 
-  // The file is marked before its line: one the console reports as stored
-  // carries its origin.
+  // The file is on the disk, and marked where it can be, before its line.
   save_download(link, referrer, folder, title, extension, settings.limits, progress_where);
   out << completion_line(links, title, base::output_is_terminal()) << base::line_end << std::flush;
   pause_seconds(folder_was_there ? 2 : 1);
