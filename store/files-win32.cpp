@@ -86,59 +86,91 @@ std::FILE* open_file(const std::string& path, DWORD access, DWORD share, DWORD d
 
 }  // namespace
 
-std::FILE* open_new_file(const std::string& path) {
-  return open_file(path, GENERIC_WRITE, 0, CREATE_NEW, _O_WRONLY, "wb");
-}
-
 std::FILE* open_for_reading(const std::string& path) {
   return open_file(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, _O_RDONLY, "rb");
 }
 
-bool place_without_replacing(const std::string& temp, const std::string& path,
-                             const std::string& doing) {
-  if (MoveFileExW(long_path(temp).c_str(), long_path(path).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+temporary_file create_temporary(const std::string& path) {
+  // Shared with no one: while this run has it open, no other run can open,
+  // rename or delete it (remove_unless_held()). DELETE lets this run
+  // remove it before it lets go.
+  std::FILE* file = open_file(path, GENERIC_WRITE | DELETE, 0, CREATE_NEW, _O_WRONLY, "wb");
+  if (!file) return {};
+  return {file, path};
+}
+
+bool sync_temporary(temporary_file& t) {
+  if (std::fflush(t.file) != 0) return false;
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))))) return true;
+  errno = errno_for(GetLastError());
+  return false;
+}
+
+bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
+  // A file open without sharing cannot be moved, so it is closed first;
+  // its bytes are on the disk already (sync_temporary()).
+  if (t.file) {
+    std::fclose(t.file);
+    t.file = nullptr;
+  }
+  if (MoveFileExW(long_path(t.path).c_str(), long_path(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    t = {};
+    return true;
+  }
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   errno = errno_for(error);
   throw base::failure(doing + ": " + std::strerror(errno));
 }
 
-void mark_origin(const std::string& path, const std::string& link, const std::string& referrer,
-                 const std::string& doing) {
-  // A volume without streams (FAT, some shares; Wine's folders) would take
-  // "name:Zone.Identifier" for a file of its own, or refuse it.
-  const std::wstring wide = base::widen(path);
-  wchar_t volume[MAX_PATH + 1] = L"";
-  DWORD flags = 0;
-  if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ||
-      !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
-      (flags & FILE_NAMED_STREAMS) == 0)
-    return;
-  const HANDLE h = CreateFileW((long_path(path) + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    // There already, or a volume without streams (FAT, some shares).
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_INVALID_NAME ||
-        error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION)
-      return;
-    errno = errno_for(error);
-    throw base::failure(doing + ": " + std::strerror(errno));
+void discard_temporary(temporary_file& t) noexcept {
+  if (t.file) {
+    // Deleted through the handle, so the name goes while this run holds it.
+    FILE_DISPOSITION_INFO gone{TRUE};
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file)));
+    const bool deleted = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+    std::fclose(t.file);
+    if (deleted) t.path.clear();
   }
-  const std::string text = zone_identifier(link, referrer);
-  DWORD written = 0;
-  const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                  written == text.size();
-  const DWORD error = GetLastError();
-  CloseHandle(h);
-  if (!ok) {
-    errno = errno_for(error);
-    throw base::failure(doing + ": " + std::strerror(errno));
+  if (!t.path.empty()) DeleteFileW(long_path(t.path).c_str());
+  t = {};
+}
+
+// The move writes through to the disk (MOVEFILE_WRITE_THROUGH).
+void sync_folder(const std::string&, const std::string&) {}
+
+void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept {
+  try {
+    // A volume without streams (FAT, some shares; Wine's folders) would take
+    // "name:Zone.Identifier" for a file of its own, or refuse it.
+    const std::wstring wide = base::widen(path);
+    wchar_t volume[MAX_PATH + 1] = L"";
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ||
+        !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+        (flags & FILE_NAMED_STREAMS) == 0)
+      return;
+    const std::wstring stream = long_path(path) + L":Zone.Identifier";
+    // CREATE_NEW: a mark already there is left as it is. Any failure leaves
+    // the file unmarked.
+    const HANDLE h = CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    const std::string text = zone_identifier(link, referrer);
+    DWORD written = 0;
+    const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(h);
+    if (!ok) DeleteFileW(stream.c_str());  // no half mark
+  } catch (...) {  // out of memory: unmarked
   }
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
 
+namespace {
+
+// Whether a process numbered `process` runs on this machine now. Where that
+// cannot be told, it is taken to run.
 bool process_is_running(unsigned long process) {
   const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
   if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;
@@ -146,6 +178,20 @@ bool process_is_running(unsigned long process) {
   const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
   CloseHandle(h);
   return running;
+}
+
+}  // namespace
+
+void remove_unless_held(const std::string& path, unsigned long process) noexcept {
+  try {
+    // A run holds its file open without sharing, so deleting it fails with
+    // a sharing violation wherever that run is: the file stays. The process
+    // number covers the moment between closing and moving (place_temporary())
+    // for runs on this machine.
+    if (process != GetCurrentProcessId() && process_is_running(process)) return;
+    DeleteFileW(long_path(path).c_str());
+  } catch (...) {  // out of memory: left for a later run
+  }
 }
 
 // Windows refuses < > : " | ? * and control characters in a name, names of

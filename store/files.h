@@ -11,34 +11,54 @@ namespace deckfetch::store {
 // `path` as the C++ library's path on this platform (UTF-16 on Windows).
 std::filesystem::path native_path(const std::string& path);
 
-// Creates the file at `path` for writing, failing if it exists; nullptr
-// then, with errno set.
-std::FILE* open_new_file(const std::string& path);
-
 // Opens the file at `path` for reading; nullptr when it cannot.
 std::FILE* open_for_reading(const std::string& path);
 
-// Gives the complete file `temp` the name `path` unless that name is taken;
-// false when it is. Throws failure "`doing`: reason" for any other trouble.
-bool place_without_replacing(const std::string& temp, const std::string& path,
-                             const std::string& doing);
+// A download's temporary file while this run writes it: held by this run
+// alone from creation until it is placed or discarded, so that no other
+// run, in whatever process namespace or on whatever machine shares the
+// folder, removes it or takes its name (remove_unless_held()).
+struct temporary_file {
+  std::FILE* file = nullptr;  // nullptr once closed
+  std::string path;           // empty once placed or discarded
+};
+
+// Creates the file at `path` for writing, failing if it exists; `file` is
+// nullptr then, with errno set. A name another run's sweep holds at that
+// moment counts as taken (EEXIST): the caller picks the next one.
+temporary_file create_temporary(const std::string& path);
+
+// Writes out what `t` buffers and waits until its bytes are on the disk;
+// false with errno when that fails.
+bool sync_temporary(temporary_file& t);
+
+// Gives the synced file `t` the name `path` unless that name is taken;
+// false when it is, with `t` still to be discarded. On true `t` is done
+// with. Throws failure "`doing`: reason" for any other trouble.
+bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing);
+
+// Removes and closes `t`, whatever is left of it.
+void discard_temporary(temporary_file& t) noexcept;
+
+// Makes a name just given in `folder` last through a power cut. Throws
+// failure "`doing`: reason".
+void sync_folder(const std::string& folder, const std::string& doing);
+
+// Removes the temporary file at `path`, named for process `process`, unless
+// a run holds it (create_temporary()) or whether one does cannot be told.
+void remove_unless_held(const std::string& path, unsigned long process) noexcept;
 
 // This process's number, to keep temporary names apart.
 unsigned long process_id();
-
-// Whether a process numbered `process` is running now. Where that cannot be
-// told, it is taken to run.
-bool process_is_running(unsigned long process);
 
 // Marks the stored file at `path` with where it came from: the download
 // `link` and the page `referrer` it was found on (store/origin.h). On
 // Linux the extended attributes user.xdg.origin.url and
 // user.xdg.referrer.url, as curl and wget write them; on Windows the stream
-// Zone.Identifier, as browsers do. A mark already there is left as it is;
-// a file system that takes no such marks is no error. Throws failure
-// "`doing`: reason" for any other trouble.
-void mark_origin(const std::string& path, const std::string& link, const std::string& referrer,
-                 const std::string& doing);
+// Zone.Identifier, as browsers do. A mark already there is left as it is.
+// A mark that cannot be set, for whatever reason, is left off whole: the
+// file is stored all the same.
+void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept;
 
 // The platform's own limits on a file name `name`, beyond "/", "\" and NUL:
 // what it returns is a name the platform takes as it stands.

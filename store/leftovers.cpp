@@ -1,6 +1,7 @@
 #include "store/leftovers.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "store/files.h"
@@ -10,15 +11,15 @@ namespace deckfetch::store {
 
 void remove_leftovers(const std::string& folder) noexcept {
   try {
-    std::vector<std::string> gone;
+    std::vector<std::pair<std::string, unsigned long>> found;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(native_path(folder), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::string name = it->path().filename().u8string();
-      const auto process = temporary_name_process(name);
-      if (process && (*process == process_id() || !process_is_running(*process))) gone.push_back(name);
+      if (const auto process = temporary_name_process(name)) found.emplace_back(name, *process);
     }
-    for (const std::string& name : gone) std::filesystem::remove(native_path(folder + name), ec);
+    // Removed after the listing, which a removal could upset.
+    for (const auto& [name, process] : found) remove_unless_held(folder + name, process);
   } catch (...) {  // out of memory: what is left over stays for a later run
   }
 }

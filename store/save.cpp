@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -34,12 +33,6 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
   return written * size;
 }
 
-// What the user knows: the file being stored and the folder, then the
-// temporary file the trouble came from.
-std::string os_error(const std::string& storing, const std::string& temp) {
-  return storing + ": " + std::strerror(errno) + " (temporary file " + temp + ")";
-}
-
 bool same_bytes(const std::string& a, const std::string& b) {
   using file = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
   const file x(open_for_reading(a), &std::fclose), y(open_for_reading(b), &std::fclose);
@@ -59,44 +52,44 @@ std::string save_download(const std::string& link, const std::string& referrer, 
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where) {
   const auto storing = [&](const std::string& name) { return "storing " + name + " in " + folder; };
-  std::string temp;
-  const auto remove_file = [](const std::string* path) {
-    std::error_code ignored;
-    std::filesystem::remove(native_path(*path), ignored);
-  };
-  // Destroyed in the reverse order: the file is closed before it is removed
-  // (Windows cannot remove an open file), and the buffer outlives both.
-  // The HTTP client hands the body over in small pieces (16 KiB with
-  // libcurl); gathering them into large writes keeps the disk side at the
-  // network's pace.
-  std::vector<char> write_buffer(1 << 20);
-  std::unique_ptr<const std::string, decltype(remove_file)> unfinished(nullptr, remove_file);
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr, &std::fclose);
   const std::string first_name = file_name(title, extension);
   const std::string storing_first = storing(first_name);
-  for (unsigned attempt = 0; !file; ++attempt) {
-    temp = folder + temporary_name(process_id(), attempt);
-    file.reset(open_new_file(temp));
-    if (!file && (errno != EEXIST || attempt == 1000)) throw base::failure(os_error(storing_first, temp));
+  // What the user knows: the file being stored and the folder. The
+  // temporary file is gone by the time the message is read.
+  const auto fail = [&] { return base::failure(storing_first + ": " + std::strerror(errno)); };
+
+  // Destroyed in the reverse order: the buffer outlives the file. The HTTP
+  // client hands the body over in pieces of up to 512 KiB; gathering them
+  // into writes of 1 MiB keeps the disk side at the network's pace.
+  std::vector<char> write_buffer(1 << 20);
+  temporary_file temp;
+  const auto discard = [](temporary_file* t) { discard_temporary(*t); };
+  std::unique_ptr<temporary_file, decltype(discard)> unfinished(nullptr, discard);
+  for (unsigned attempt = 0; !temp.file; ++attempt) {
+    temp = create_temporary(folder + temporary_name(process_id(), attempt));
+    if (!temp.file && (errno != EEXIST || attempt == 1000)) throw fail();
   }
   unfinished.reset(&temp);
 
-  std::setvbuf(file.get(), write_buffer.data(), _IOFBF, write_buffer.size());
-  file_sink sink{file.get(), &storing_first, {}};
+  std::setvbuf(temp.file, write_buffer.data(), _IOFBF, write_buffer.size());
+  file_sink sink{temp.file, &storing_first, {}};
   net::http_get(link, {{}, true, first_name, progress_where}, limits,
                 {write_to_file, &sink, &sink.error}, "downloading");
-  if (std::fclose(file.release()) != 0) throw base::failure(os_error(storing_first, temp));
+  // Bytes on the disk before the name, the name on the disk before the
+  // caller reports the file as stored.
+  if (!sync_temporary(temp)) throw fail();
 
   for (unsigned n = 1;; ++n) {
     const std::string name = file_name(title, extension, n);
     const std::string path = folder + name;
-    const bool placed = place_without_replacing(temp, path, storing(name));
-    if (placed) unfinished.release();
-    if (placed || same_bytes(path, temp)) {
-      // The file stays when marking fails; it is complete.
-      mark_origin(path, link, referrer, storing(name) + ": marking where it came from");
-      return path;
+    if (place_temporary(temp, path, storing(name))) {
+      unfinished.release();
+      sync_folder(folder, storing(name));
+    } else if (!same_bytes(path, temp.path)) {
+      continue;
     }
+    mark_origin(path, link, referrer);
+    return path;
   }
 }
 

@@ -12,15 +12,17 @@ namespace deckfetch::store {
 // Downloads `link` byte for byte into `folder` (which exists and ends with
 // "/") under file_name(`title`, `extension`) (store/names.h), and returns
 // the path that holds it. The body is streamed into a hidden temporary file
-// ".deckfetch-….part" that is renamed only once complete and removed when
-// anything fails, so no final name ever holds part of a file. A final name
+// ".deckfetch-….part", held by this run alone (store/files.h), that is
+// synced to the disk and renamed only once complete, the folder synced
+// after, and removed when anything fails: no final name ever holds part of
+// a file, and what this returns survives a power cut. A final name
 // already taken by the same bytes stands for this download; one taken by
 // other bytes is left alone and the next free name "title (2).ext", … is
 // used. Either way the file is marked as fetched from `link`, found on the
-// page at `referrer` (mark_origin(), store/files.h). An error status (400
-// or more) fails the download. A terminal shows its progress, after
-// `progress_where` (net/progress.h). Throws failure naming the link, or the
-// file being stored and the folder.
+// page at `referrer`, where the file system lets it be (mark_origin(),
+// store/files.h). An error status (400 or more) fails the download. A
+// terminal shows its progress, after `progress_where` (net/progress.h).
+// Throws failure naming the link, or the file being stored and the folder.
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where = {});

@@ -11,13 +11,17 @@ expected text with "\\n" and pass it through nl().
 """
 
 import atexit
+import contextlib
+import ctypes
 import os
 import pty
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -94,9 +98,10 @@ class Session:
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
-                 wine_debug="-all"):
+                 wine_debug="-all", pid_namespace=False, user=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.listeners = []
+        self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
@@ -109,6 +114,9 @@ class Session:
             self.newnew = os.path.join(self.workdir, "copied-out")
             os.makedirs(self.newnew)
             private_files = ["--newnew-ramfs", self.newnew]
+        elif isinstance(newnew, tuple) and newnew[0] == "bind":   # ("bind", folder of the test's)
+            self.newnew = newnew[1]
+            private_files = ["--newnew", self.newnew]
         elif isinstance(newnew, tuple):   # ("link", target inside the root)
             os.symlink(newnew[1], self.newnew)
         elif newnew == "present":
@@ -125,6 +133,10 @@ class Session:
             private_files += self.start_tls_side(os.path.join(SCENARIOS, scenario))
         if https_proxy:
             env["https_proxy"] = f"http://{SITE_HOST}:{self.site.port}"
+        if pid_namespace:
+            private_files.append("--pid-namespace")
+        if user is not None:
+            private_files += ["--user", str(user)]
         if isinstance(answer, str):
             answer = answer.encode("utf-8")
         answer_path = os.path.join(self.workdir, "answer")
@@ -164,10 +176,28 @@ class Session:
         bundle = tls.bundle_with(ca, self.workdir)
         return ["--file", f"{hosts}:/etc/hosts", "--file", f"{bundle}:/etc/ssl/certs/ca-certificates.crt"]
 
-    def wait(self, timeout=120):
-        """Waits for the end of the run and returns what it did."""
+    def wait_for_output(self, text, count=1, timeout=60):
+        """Reads standard output until `text` (bytes) has appeared `count`
+        times; fails the test when it has not within `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while self.early.count(text) < count:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"{text!r} not seen {count} times within {timeout} s: {self.early!r}")
+            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            if ready:
+                data = os.read(self.proc.stdout.fileno(), 65536)
+                if not data:
+                    raise AssertionError(f"output ended before {text!r} was seen {count} times: "
+                                         f"{self.early!r}")
+                self.early += data
+
+    def wait(self, timeout=120, look=True):
+        """Waits for the end of the run and returns what it did; with `look`
+        false, without the folder's files (one that cannot be read)."""
         try:
             stdout, stderr = self.proc.communicate(timeout=timeout)
+            stdout = self.early + (stdout or b"")
         finally:
             if self.proc.poll() is None:
                 self.proc.kill()
@@ -181,7 +211,8 @@ class Session:
             requests = sorted(self.site.requests + [q for site in self.listeners for q in site.requests],
                               key=lambda r: r["start"])
             return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
-                       requests, folder_contents(self.newnew), folder_attributes(self.newnew))
+                       requests, folder_contents(self.newnew) if look else None,
+                       folder_attributes(self.newnew) if look else None)
         finally:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
@@ -237,6 +268,106 @@ def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):
     reader.join(timeout=5)
     os.close(master)
     return r, seen.decode("utf-8", "replace")
+
+
+def require(condition, reason):
+    """Skips the calling test for `reason` unless `condition` holds; under
+    DECKFETCH_REQUIRE_E2E=1 fails it instead."""
+    if condition:
+        return
+    if os.environ.get("DECKFETCH_REQUIRE_E2E") == "1":
+        raise AssertionError("cannot run here: " + reason)
+    raise unittest.SkipTest(reason)
+
+
+def is_root():
+    return os.geteuid() == 0
+
+
+@contextlib.contextmanager
+def mounted(kind, size_mib, options=""):
+    """A file system of `kind` ("tmpfs", or "ext4" in an image file on a loop
+    device) of `size_mib` MiB, mounted on a fresh folder; yields a Mount.
+    Needs root. The mount and the loop device are removed however the test
+    ends."""
+    require(is_root(), "mounting a file system needs root")
+    work = tempfile.mkdtemp(prefix="deckfetch-mount-")
+    m = Mount(os.path.join(work, "mnt"), None, options)
+    os.makedirs(m.folder)
+    try:
+        if kind == "tmpfs":
+            m.source = "tmpfs"
+            m.options = ",".join(o for o in (f"size={size_mib}m", options) if o)
+            m.kind = "tmpfs"
+        else:
+            require(os.path.exists("/dev/loop-control") and shutil.which("losetup") and
+                    shutil.which("mkfs.ext4"), "no loop devices or mkfs.ext4 here")
+            image = os.path.join(work, "image")
+            with open(image, "wb") as f:
+                f.truncate(size_mib << 20)
+            subprocess.run(["mkfs.ext4", "-q", "-F", "-b", "4096", image], check=True,
+                           stdout=subprocess.DEVNULL)
+            found = subprocess.run(["losetup", "--find", "--show", image], capture_output=True, text=True)
+            require(found.returncode == 0, "no free loop device: " + found.stderr.strip())
+            m.source = found.stdout.strip()
+            m.kind = "ext4"
+        m.mount()
+        if m.kind == "ext4":
+            os.rmdir(os.path.join(m.folder, "lost+found"))  # the folder holds downloads alone
+            os.sync()
+        yield m
+    finally:
+        m.unmount()
+        if m.kind == "ext4" and m.source:
+            subprocess.run(["losetup", "-d", m.source])
+        shutil.rmtree(work, ignore_errors=True)
+
+
+class Mount:
+    def __init__(self, folder, source, options):
+        self.folder, self.source, self.options, self.kind = folder, source, options, None
+        self.is_mounted = False
+
+    def mount(self):
+        command = ["mount", "-t", self.kind] + (["-o", self.options] if self.options else [])
+        subprocess.run(command + [self.source, self.folder], check=True)
+        self.is_mounted = True
+
+    def unmount(self):
+        if not self.is_mounted:
+            return
+        # A run that just ended may hold the mount a moment longer.
+        deadline = time.monotonic() + 30
+        while subprocess.run(["umount", self.folder], stderr=subprocess.DEVNULL).returncode != 0:
+            if time.monotonic() > deadline:
+                subprocess.run(["umount", "-l", self.folder])
+                break
+            time.sleep(0.2)
+        self.is_mounted = False
+        if self.kind == "ext4":
+            # Mounted again before the file system is let go of everywhere,
+            # the device would get the old one back, shut down as it was.
+            held = os.path.join("/sys/fs/ext4", os.path.basename(self.source))
+            while os.path.exists(held):
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"{self.source} is still mounted somewhere after 30 s")
+                time.sleep(0.1)
+
+    def remount(self, options):
+        subprocess.run(["mount", "-o", "remount," + options, self.folder], check=True)
+
+
+def private_mounts():
+    """Moves this process, while it has one thread, into a mount namespace
+    of its own, so that what it mounts is seen by no other process but its
+    children (a private root made meanwhile by any other test would hold a
+    copy, and the file system with it). Root only; elsewhere nothing."""
+    if not is_root():
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    CLONE_NEWNS, MS_REC, MS_PRIVATE = 0x00020000, 0x4000, 0x40000
+    if libc.unshare(CLONE_NEWNS) != 0 or libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        raise OSError(ctypes.get_errno(), "a mount namespace of its own: " + os.strerror(ctypes.get_errno()))
 
 
 def start_wine():

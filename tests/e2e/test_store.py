@@ -1,6 +1,9 @@
 """Storing downloads: names, bytes, pacing, clashes and failed downloads."""
 
+import fcntl
 import os
+import shutil
+import tempfile
 import unittest
 
 import harness
@@ -81,25 +84,44 @@ class Store(unittest.TestCase):
                 self.assertFalse(any(t.startswith("file:") for t in r.targets))
 
     def test_temporary_files_of_dead_runs_go_and_those_of_live_ones_stay(self):
-        dead = ".deckfetch-99999999-0.part"        # no process has that number
-        live = f".deckfetch-{os.getpid()}-3.part"  # this test's own process
+        # What tells a live run's file is the run holding it, not its number:
+        # that number may be running here, in another namespace, on another
+        # machine.
+        dead = ".deckfetch-99999999-0.part"             # no process has that number
+        unheld = f".deckfetch-{os.getpid()}-2.part"     # a running number, the file unheld
+        live = f".deckfetch-{os.getpid()}-3.part"       # held, as a run holds its own
         kept = {"其他.zip": b"kept", ".deckfetch-x-0.part": b"not ours", ".deckfetch-1-0.partial": b"x"}
         preload = dict(kept, **{dead: b"half a download"})
-        if not WINDOWS:   # Windows numbers its processes apart from Linux
+        if not WINDOWS:   # the program under Wine cannot see this process's locks
+            preload[unheld] = b"left by a killed run"
             preload[live] = b"still being written"
-        r = run("1\n", "store", preload=preload)
-        self.assertEqual(r.rc, 0, r.stderr)
-        self.assertNotIn(dead, r.files)
-        for name in list(kept) + ([] if WINDOWS else [live]):
-            self.assertEqual(r.files[name], preload[name], name)
+        folder = tempfile.mkdtemp(prefix="deckfetch-leftovers-") if not WINDOWS else None
+        try:
+            if WINDOWS:
+                r = run("1\n", "store", preload=preload)
+            else:
+                for name, data in preload.items():
+                    with open(os.path.join(folder, name), "wb") as f:
+                        f.write(data)
+                with open(os.path.join(folder, live), "r+b") as held:
+                    fcntl.lockf(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    r = run("1\n", "store", newnew=("bind", folder))
+            self.assertEqual(r.rc, 0, r.stderr)
+            self.assertNotIn(dead, r.files)
+            self.assertNotIn(unheld, r.files)
+            for name in list(kept) + ([] if WINDOWS else [live]):
+                self.assertEqual(r.files[name], preload[name], name)
+        finally:
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
 
     @unittest.skipIf(WINDOWS, "a folder that refuses files is made with /proc")
     def test_a_folder_that_refuses_the_file_is_named_with_the_file(self):
         # /newnew/ stands for /proc/self/, where no file can be made, root or not
         r = harness.run("1\n", "store", newnew=("link", "/proc/self"))
         self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, "^deckfetch: error: storing 扩展名.zip in /newnew/: .+ "
-                                   r"\(temporary file /newnew/\.deckfetch-[0-9]+-0\.part\)\n$")
+        # the file and the folder: no temporary file that never was
+        self.assertRegex(r.stderr, "^deckfetch: error: storing 扩展名.zip in /newnew/: [^()]+\n$")
 
 
 ORIGIN, REFERRER = "user.xdg.origin.url", "user.xdg.referrer.url"

@@ -1,0 +1,140 @@
+#include "store/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+
+namespace deckfetch::store {
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+// A fresh folder of its own for each test, ending with "/".
+class Folder : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/deckfetch-files-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder_ = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ + name, std::ios::binary) << bytes;
+    return folder_ + name;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(folder_ + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  bool exists(const std::string& name) { return std::filesystem::exists(folder_ + name); }
+
+  std::string folder_;
+};
+
+using Files = Folder;
+
+TEST_F(Files, ATemporaryNameIsCreatedOnlyOnce) {
+  temporary_file t = create_temporary(folder_ + ".deckfetch-7-0.part");
+  ASSERT_NE(nullptr, t.file);
+  errno = 0;
+  temporary_file again = create_temporary(folder_ + ".deckfetch-7-0.part");
+  EXPECT_EQ(nullptr, again.file);
+  EXPECT_EQ(EEXIST, errno);
+  discard_temporary(t);
+  EXPECT_FALSE(exists(".deckfetch-7-0.part"));
+  EXPECT_EQ(nullptr, t.file);
+}
+
+TEST_F(Files, AHeldTemporaryFileIsNotRemovedAndAnUnheldOneIs) {
+  temporary_file held = create_temporary(folder_ + ".deckfetch-1-0.part");
+  ASSERT_NE(nullptr, held.file);
+  write(".deckfetch-1-1.part", "left by a killed run");
+  remove_unless_held(folder_ + ".deckfetch-1-0.part", 1);
+  remove_unless_held(folder_ + ".deckfetch-1-1.part", 1);
+  EXPECT_TRUE(exists(".deckfetch-1-0.part"));
+  EXPECT_FALSE(exists(".deckfetch-1-1.part"));
+  discard_temporary(held);
+  EXPECT_FALSE(exists(".deckfetch-1-0.part"));
+}
+
+TEST_F(Files, ASweepLeavesWhatIsNoPlainFile) {
+  write("target", "kept");
+  ASSERT_EQ(0, symlink((folder_ + "target").c_str(), (folder_ + ".deckfetch-2-0.part").c_str()));
+  ASSERT_EQ(0, mkdir((folder_ + ".deckfetch-2-1.part").c_str(), 0700));
+  remove_unless_held(folder_ + ".deckfetch-2-0.part", 2);
+  remove_unless_held(folder_ + ".deckfetch-2-1.part", 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ + ".deckfetch-2-0.part"));
+  EXPECT_TRUE(exists(".deckfetch-2-1.part"));
+  EXPECT_EQ("kept", read("target"));
+}
+
+TEST_F(Files, PlacingNeverReplacesAndTakesAFreeName) {
+  write("a.zip", "other bytes");
+  temporary_file t = create_temporary(folder_ + ".deckfetch-3-0.part");
+  ASSERT_NE(nullptr, t.file);
+  std::fputs("new bytes", t.file);
+  ASSERT_TRUE(sync_temporary(t));
+  EXPECT_FALSE(place_temporary(t, folder_ + "a.zip", "storing a.zip"));
+  EXPECT_EQ("other bytes", read("a.zip"));
+  EXPECT_EQ("new bytes", read(".deckfetch-3-0.part"));
+  // Still held while it waits for a name.
+  remove_unless_held(folder_ + ".deckfetch-3-0.part", 3);
+  EXPECT_TRUE(exists(".deckfetch-3-0.part"));
+  EXPECT_TRUE(place_temporary(t, folder_ + "a (2).zip", "storing a (2).zip"));
+  EXPECT_EQ(nullptr, t.file);
+  EXPECT_EQ("new bytes", read("a (2).zip"));
+  EXPECT_FALSE(exists(".deckfetch-3-0.part"));
+  discard_temporary(t);  // nothing left to do
+  EXPECT_EQ("new bytes", read("a (2).zip"));
+}
+
+TEST_F(Files, TroubleOtherThanATakenNameIsAFailureInTheUsersWords) {
+  temporary_file t = create_temporary(folder_ + ".deckfetch-4-0.part");
+  ASSERT_NE(nullptr, t.file);
+  EXPECT_THAT([&] { place_temporary(t, folder_ + "no/such/folder/a.zip", "storing a.zip in x"); },
+              ThrowsMessage<base::failure>(HasSubstr("storing a.zip in x: No such file or directory")));
+  discard_temporary(t);
+  EXPECT_THAT([&] { sync_folder(folder_ + "absent/", "storing b.zip in absent"); },
+              ThrowsMessage<base::failure>(HasSubstr("storing b.zip in absent: No such file or directory")));
+  EXPECT_NO_THROW(sync_folder(folder_, "storing"));
+}
+
+TEST_F(Files, AMarkThatCannotBeSetLeavesTheFileUnmarkedWhole) {
+  const std::string path = write("a.zip", "bytes");
+  if (setxattr(path.c_str(), "user.probe", "x", 1, 0) != 0) GTEST_SKIP() << "no user attributes in /tmp here";
+  removexattr(path.c_str(), "user.probe");
+  const auto attribute = [&](const char* name) {
+    char value[256];
+    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(n));
+  };
+  // Longer than any file system takes (E2BIG): the link already set goes too.
+  mark_origin(path, "http://h/soft/a.zip", std::string(70000, 'r'));
+  EXPECT_EQ("(none)", attribute("user.xdg.origin.url"));
+  EXPECT_EQ("(none)", attribute("user.xdg.referrer.url"));
+  mark_origin(path, "http://h/soft/a.zip", "http://h/ppt/a.html");
+  EXPECT_EQ("http://h/soft/a.zip", attribute("user.xdg.origin.url"));
+  EXPECT_EQ("http://h/ppt/a.html", attribute("user.xdg.referrer.url"));
+  // A mark already there stays as it is.
+  mark_origin(path, "http://elsewhere/b.zip", "http://elsewhere/");
+  EXPECT_EQ("http://h/soft/a.zip", attribute("user.xdg.origin.url"));
+  EXPECT_EQ("bytes", read("a.zip"));
+}
+
+}  // namespace
+}  // namespace deckfetch::store

@@ -1,0 +1,136 @@
+#include "store/save.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "store/files.h"
+#include "store/names.h"
+
+namespace deckfetch::store {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::ThrowsMessage;
+
+// A loopback server that answers one request with `body`, announcing
+// `length` bytes (the body's own when negative) and hanging up after the
+// body. Returns its address, or "" where no port can be had.
+std::string serving(const std::string& body, long length = -1) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+    return "";
+  std::thread([s, body, length] {
+    const int client = accept(s, nullptr, nullptr);
+    char request[4096];
+    for (std::string seen; seen.find("\r\n\r\n") == std::string::npos;) {
+      const ssize_t n = read(client, request, sizeof request);
+      if (n <= 0) break;
+      seen.append(request, static_cast<size_t>(n));
+    }
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " +
+                               std::to_string(length < 0 ? static_cast<long>(body.size()) : length) +
+                               "\r\nConnection: close\r\n\r\n" + body;
+    for (size_t at = 0; at < answer.size();) {
+      const ssize_t n = write(client, answer.data() + at, answer.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(client);
+    close(s);
+  }).detach();
+  return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/soft/2001/a.zip";
+}
+
+class SaveDownload : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/deckfetch-save-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder_ = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string save(const std::string& link) {
+    return save_download(link, "http://h/ppt/a.html", folder_, "模板", "zip", limits_);
+  }
+  std::map<std::string, std::string> files() {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return out;
+  }
+
+  std::string folder_;
+  base::transfer_limits limits_{5, 5, 5};
+};
+
+TEST_F(SaveDownload, StoresTheBytesUnderTheTitleAndNothingElse) {
+  const std::string body(3 << 20, 'b');  // more than one write
+  const std::string link = serving(body);
+  if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
+  EXPECT_EQ(folder_ + "模板.zip", save(link));
+  EXPECT_EQ((std::map<std::string, std::string>{{"模板.zip", body}}), files());
+}
+
+TEST_F(SaveDownload, OtherBytesUnderTheNameTakeTheNextOneAndTheSameBytesStandForTheDownload) {
+  std::ofstream(folder_ + "模板.zip") << "other";
+  const std::string first = serving("new"), second = serving("new");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
+  EXPECT_EQ(folder_ + "模板 (2).zip", save(first));
+  EXPECT_EQ(folder_ + "模板 (2).zip", save(second));
+  EXPECT_EQ((std::map<std::string, std::string>{{"模板.zip", "other"}, {"模板 (2).zip", "new"}}), files());
+}
+
+TEST_F(SaveDownload, ACutDownloadLeavesNothing) {
+  const std::string link = serving("half", 1000);
+  if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
+  EXPECT_THROW(save(link), base::failure);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(SaveDownload, ATemporaryNameAnotherRunHoldsIsPassedOver) {
+  // Another run with this process's number, in another namespace.
+  temporary_file other = create_temporary(folder_ + temporary_name(process_id(), 0));
+  ASSERT_NE(nullptr, other.file);
+  std::fputs("theirs", other.file);
+  std::fflush(other.file);
+  const std::string link = serving("ours");
+  if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
+  save(link);
+  EXPECT_EQ((std::map<std::string, std::string>{{temporary_name(process_id(), 0), "theirs"}, {"模板.zip", "ours"}}),
+            files());
+  discard_temporary(other);
+}
+
+TEST_F(SaveDownload, AFolderWhereNoFileCanBeMadeIsNamedWithTheFile) {
+  const std::string absent = folder_ + "absent/";
+  EXPECT_THAT([&] { save_download("http://127.0.0.1:9/soft/a.zip", "", absent, "模板", "zip", limits_); },
+              ThrowsMessage<base::failure>(AllOf(HasSubstr("storing 模板.zip in " + absent + ": No such file"),
+                                                 Not(HasSubstr(".part")))));
+}
+
+}  // namespace
+}  // namespace deckfetch::store

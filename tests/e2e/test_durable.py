@@ -1,0 +1,228 @@
+"""What a completion line reports stays stored: through a power cut, beside
+another run writing into the same folder, and when the file system refuses
+the origin marks; and a full or read-only folder fails cleanly."""
+
+import fcntl
+import hashlib
+import os
+import shutil
+import signal
+import struct
+import tempfile
+import time
+import unittest
+
+import harness
+import server
+from harness import WINDOWS, Session, mounted, require
+
+S = "http://template-site.invalid/soft/"
+DONE = "下载完毕".encode("utf-8")
+MiB = 1 << 20
+ORIGIN, REFERRER = "user.xdg.origin.url", "user.xdg.referrer.url"
+
+# What the sample site serves in the scenario "durable": stored name ->
+# (link under S, detail page, size, seed).
+CUT = {f"{t}.zip": (f"2050/{i + 1}.zip", f"ppt/cut{i + 1}.html", 2 * MiB, 101 + i)
+       for i, t in enumerate("甲乙丙丁戊")}
+RUN_A = {"甲方快.zip": ("2051/quick.zip", "ppt/quick.html", 1000, 201),
+         "甲方慢.zip": ("2051/slow.zip", "ppt/slow-a.html", 300000, 202)}
+RUN_B = {"乙方慢.zip": ("2052/slow.zip", "ppt/slow-b.html", 300000, 301)}
+FILL = {"一.zip": ("2053/1.zip", "ppt/fill1.html", MiB, 401),
+        "二.zip": ("2053/2.zip", "ppt/fill2.html", MiB, 402),
+        "三.zip": ("2053/3.zip", "ppt/fill3.html", 2 * MiB, 403)}
+LONG_LINK = "2054/" + "x" * (5000 - len(S) - len("2054/") - len(".zip")) + ".zip"
+SAME = {"只读.zip": ("2055/same.zip", "ppt/same.html", 4096, 601)}
+
+# EXT4_IOC_SHUTDOWN with EXT4_GOING_FLAGS_NOLOGFLUSH: the file system stops
+# at once, as at a power cut, and what its journal did not yet hold is lost.
+EXT4_IOC_SHUTDOWN = 0x8004587D
+EXT4_GOING_FLAGS_NOLOGFLUSH = 2
+
+
+def served(files):
+    """name -> the bytes the site serves for it."""
+    return {name: server.generated_bytes(size, seed) for name, (_, _, size, seed) in files.items()}
+
+
+def marks(files):
+    return {name: {ORIGIN: S + link, REFERRER: f"{harness.SITE}/{page}"}
+            for name, (link, page, _, _) in files.items()}
+
+
+def digest(data):
+    return (len(data), hashlib.sha256(data).hexdigest())
+
+
+def cut_power(folder):
+    fd = os.open(folder, os.O_RDONLY)
+    try:
+        fcntl.ioctl(fd, EXT4_IOC_SHUTDOWN, struct.pack("I", EXT4_GOING_FLAGS_NOLOGFLUSH))
+    finally:
+        os.close(fd)
+
+
+@unittest.skipIf(WINDOWS, "loop devices, PID namespaces and Linux file systems")
+class PowerCut(unittest.TestCase):
+    def test_every_reported_file_is_whole_after_a_power_cut(self):
+        with mounted("ext4", 64) as m:
+            reported = set()
+            for run_number, cut_after in ((1, 2), (2, 4)):
+                s = Session("1\n", "durable", newnew=("bind", m.folder))
+                try:
+                    s.wait_for_output(DONE, cut_after)
+                    try:
+                        cut_power(m.folder)
+                    except OSError as e:
+                        require(False, f"the file system cannot be shut down here: {e}")
+                    r = s.wait(timeout=60, look=False)
+                except BaseException:
+                    if s.proc.poll() is None:
+                        s.proc.kill()
+                    s.wait(timeout=30, look=False)
+                    raise
+                self.assertEqual(r.rc, 1, f"run {run_number} went on past the cut")
+                reported |= {name for name in CUT if f"<{name[:-4]}>下载完毕" in "\n".join(r.lines)}
+                m.unmount()
+                m.mount()
+                on_disk = harness.folder_contents(m.folder)
+                for name in sorted(reported):
+                    self.assertIn(name, on_disk, f"run {run_number}")
+                    self.assertEqual(digest(on_disk[name]), digest(served(CUT)[name]), f"{name}, run {run_number}")
+                self.assertFalse([n for n in on_disk if " (2)" in n], f"run {run_number}")
+            self.assertEqual(len(reported), 4)
+            r = harness.run("1\n", "durable", newnew=("bind", m.folder))
+            self.assertEqual(r.rc, 0, r.stderr)
+            self.assertEqual({n: digest(d) for n, d in r.files.items()},
+                             {n: digest(d) for n, d in served(CUT).items()})
+
+
+def started_together(first, second, when):
+    """Starts `first`; then `second` at `when`: "at once", "paused" (after
+    the first's first completion line) or "mid-download" (while the first
+    writes its slow download). Returns both Sessions."""
+    a = first()
+    if when == "paused":
+        a.wait_for_output(DONE, 1)
+    elif when == "mid-download":
+        deadline = time.monotonic() + 30
+        while not any(t.endswith("/2051/slow.zip") for t in a.site.arrived):
+            if time.monotonic() > deadline or a.proc.poll() is not None:
+                raise AssertionError("the first run's slow download did not begin within 30 s")
+            time.sleep(0.05)
+        time.sleep(0.5)   # its first part written, the rest 3 s away
+    return a, second()
+
+
+@unittest.skipIf(WINDOWS, "PID namespaces")
+class TwoRuns(unittest.TestCase):
+    def test_two_runs_as_process_1_into_one_folder_keep_their_own_files(self):
+        for when in ("at once", "paused", "mid-download"):
+            with self.subTest(when=when):
+                folder = tempfile.mkdtemp(prefix="deckfetch-shared-")
+                try:
+                    a, b = started_together(
+                        lambda: Session("2\n", "durable", newnew=("bind", folder), pid_namespace=True),
+                        lambda: Session("3\n", "durable", newnew=("bind", folder), pid_namespace=True),
+                        when)
+                    ra, rb = a.wait(timeout=60), b.wait(timeout=60)
+                    self.assertEqual((ra.rc, rb.rc), (0, 0), ra.stderr + rb.stderr)
+                    self.assertEqual(ra.files, dict(served(RUN_A), **served(RUN_B)))
+                    self.assertEqual(ra.attributes, dict(marks(RUN_A), **marks(RUN_B)))
+                    self.assertEqual([l for l in ra.lines if "下载完毕" in l],
+                                     [f"['{S}2051/quick.zip'] <甲方快>下载完毕",
+                                      f"['{S}2051/slow.zip'] <甲方慢>下载完毕"])
+                    self.assertEqual([l for l in rb.lines if "下载完毕" in l],
+                                     [f"['{S}2052/slow.zip'] <乙方慢>下载完毕"])
+                finally:
+                    shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_killed_runs_temporary_file_goes_with_the_next_run(self):
+        folder = tempfile.mkdtemp(prefix="deckfetch-shared-")
+        try:
+            a = Session("2\n", "durable", newnew=("bind", folder))
+            try:
+                a.wait_for_output(DONE, 1)
+                deadline = time.monotonic() + 30
+                while not [n for n in os.listdir(folder) if n.endswith(".part")]:
+                    self.assertLess(time.monotonic(), deadline, "no temporary file within 30 s")
+                    time.sleep(0.05)
+                time.sleep(0.5)   # mid-download: the site holds the rest 3 s
+                a.proc.send_signal(signal.SIGKILL)
+            finally:
+                ra = a.wait(timeout=30)
+            self.assertEqual(ra.rc, -signal.SIGKILL)
+            left = [n for n in ra.files if n.endswith(".part")]
+            self.assertEqual(len(left), 1, ra.files.keys())   # left behind by the kill
+            rb = harness.run("3\n", "durable", newnew=("bind", folder))
+            self.assertEqual(rb.rc, 0, rb.stderr)
+            self.assertEqual(rb.files, dict(served(RUN_B), **{"甲方快.zip": served(RUN_A)["甲方快.zip"]}))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+@unittest.skipIf(WINDOWS, "Linux file systems and users")
+class FailingMarks(unittest.TestCase):
+    def test_a_mark_that_cannot_be_set_leaves_the_file_stored(self):
+        long_file = {"长链接.zip": (LONG_LINK, "ppt/long.html", 5000, 501)}
+        cases = [  # (what, answer, files, how the folder is had)
+            ("ENOSPC: a link too long for ext4's attributes", "5\n", long_file, "ext4"),
+            ("EACCES: the user's own read-only copy", "6\n", SAME, "read-only"),
+            ("ENOTSUP: a ramfs", "6\n", SAME, "ramfs"),
+        ]
+        for what, answer, files, folder_kind in cases:
+            with self.subTest(what):
+                expected_lines = [f"['{S}{link}'] <{name[:-4]}>下载完毕" for name, (link, *_) in files.items()]
+                if folder_kind == "ext4":
+                    with mounted("ext4", 16) as m:
+                        r = harness.run(answer, "durable", newnew=("bind", m.folder))
+                elif folder_kind == "ramfs":
+                    r = harness.run(answer, "durable", newnew="ramfs")
+                else:
+                    require(harness.is_root(), "running as another user needs root")
+                    folder = tempfile.mkdtemp(prefix="deckfetch-user-")
+                    try:
+                        for name, data in served(files).items():
+                            with open(os.path.join(folder, name), "wb") as f:
+                                f.write(data)
+                            os.chmod(os.path.join(folder, name), 0o444)
+                            os.chown(os.path.join(folder, name), 65534, 65534)
+                        os.chown(folder, 65534, 65534)
+                        r = Session(answer, "durable", newnew=("bind", folder), user=65534).wait()
+                    finally:
+                        shutil.rmtree(folder, ignore_errors=True)
+                self.assertEqual(r.rc, 0, r.stderr)
+                self.assertEqual(r.stderr, "")
+                self.assertEqual(r.files, served(files))
+                self.assertEqual([l for l in r.lines if "下载完毕" in l], expected_lines)
+                if r.attributes is not None and folder_kind != "ramfs":
+                    self.assertEqual(r.attributes, {name: {} for name in files})
+
+
+@unittest.skipIf(WINDOWS, "Linux file systems")
+class FolderThatFails(unittest.TestCase):
+    def check_clean_failure(self, r, name, reason, kept):
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, f"^deckfetch: error: (downloading {S}2053/[0-9].zip: )?"
+                                   f"storing {name} in /newnew/: {reason}\n$")
+        self.assertEqual(r.files, {n: served(FILL)[n] for n in kept})   # no temporary file either
+
+    def test_a_disk_that_fills_during_the_third_download(self):
+        with mounted("tmpfs", 3) as m:
+            r = harness.run("4\n", "durable", newnew=("bind", m.folder))
+            self.check_clean_failure(r, "三.zip", "No space left on device", ["一.zip", "二.zip"])
+
+    def test_a_folder_made_read_only_during_a_pause(self):
+        with mounted("tmpfs", 16) as m:
+            s = Session("4\n", "durable", newnew=("bind", m.folder))
+            try:
+                s.wait_for_output(DONE, 1)
+                m.remount("ro")
+            finally:
+                r = s.wait(timeout=60)
+            self.check_clean_failure(r, "二.zip", "Read-only file system", ["一.zip"])
+
+
+if __name__ == "__main__":
+    harness.private_mounts()
+    harness.main()
