@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -75,8 +76,18 @@ class WindowsFiles : public testing::Test {
 };
 
 bool write_file(const std::string& path, const std::string& bytes) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(open_new_file(path), &std::fclose);
-  return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  std::ofstream file(native_path(path), std::ios::binary);
+  return static_cast<bool>(file << bytes);
+}
+
+// A temporary file at `path` that holds `bytes`, synced and still held.
+temporary_file held_temporary(const std::string& path, const std::string& bytes) {
+  temporary_file t = create_temporary(path);
+  if (t.file) {
+    std::fwrite(bytes.data(), 1, bytes.size(), t.file);
+    sync_temporary(t);
+  }
+  return t;
 }
 
 // The bytes of the file at `path`, or "(none)" when it cannot be opened.
@@ -111,19 +122,21 @@ TEST_F(WindowsFiles, PathsPastMaxPathWork) {
   const std::string path = folder + "/" + std::string(120, 'f') + ".zip";
   ASSERT_GT(path.size(), 260u);
 
-  ASSERT_TRUE(write_file(temp, "whole"));
+  temporary_file t = held_temporary(temp, "whole");
+  ASSERT_NE(nullptr, t.file);
   errno = 0;
-  EXPECT_EQ(nullptr, open_new_file(temp)) << "a file that is there is made anew";
+  EXPECT_EQ(nullptr, create_temporary(temp).file) << "a file that is there is made anew";
   EXPECT_EQ(EEXIST, errno);
-  EXPECT_EQ("whole", read_file(temp));
-  EXPECT_TRUE(place_without_replacing(temp, path, "placing"));
+  EXPECT_TRUE(place_temporary(t, path, "placing"));
   EXPECT_EQ("whole", read_file(path));
   EXPECT_EQ("(none)", read_file(temp));
 
-  ASSERT_TRUE(write_file(temp, "other"));
-  EXPECT_FALSE(place_without_replacing(temp, path, "placing"));
+  temporary_file u = held_temporary(temp, "other");
+  ASSERT_NE(nullptr, u.file);
+  EXPECT_FALSE(place_temporary(u, path, "placing"));
   EXPECT_EQ("whole", read_file(path));
-  EXPECT_EQ("other", read_file(temp));
+  discard_temporary(u);
+  EXPECT_EQ("(none)", read_file(temp));
 }
 
 }  // namespace
