@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "net/http.h"
+#include "net/http_address.h"
 #include "net/progress.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
@@ -32,6 +33,19 @@ std::string error_text(DWORD error) {
   LocalFree(text);
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
   return (why.empty() ? "error" : why) + " (WinHTTP error " + std::to_string(error) + ")";
+}
+
+// The bytes of a header as the server sent them: WinHTTP hands a header
+// back widened byte by byte, so a UTF-8 Location arrives as one character a
+// byte. A value holding wider characters came some other way and is taken
+// as the text it is.
+std::string header_bytes(const std::wstring& value) {
+  std::string bytes;
+  for (const wchar_t c : value) {
+    if (static_cast<unsigned>(c) > 0xFF) return base::narrow(value);
+    bytes += static_cast<char>(c);
+  }
+  return bytes;
 }
 
 // The proxy for `scheme` from the variables curl reads (http_proxy,
@@ -212,7 +226,7 @@ exchange send_request(const std::string& address, const get_request& request,
       if (WinHttpQueryHeaders(get, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
                               location.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
         location.resize(size / sizeof(wchar_t));
-        x.location = base::narrow(location);
+        x.location = header_bytes(location);
       }
     }
   }
@@ -245,7 +259,7 @@ void http_get(const std::string& address, const get_request& request, const base
     if (!is_http_address(next)) throw fail("redirect to another scheme: " + x.location);
     current = next;
   }
-  if (request.error_status_fails && x.status >= 400)
+  if (request.error_status_fails && (x.status < 200 || x.status > 299))
     throw fail("The requested URL returned error: " + std::to_string(x.status));
   const HINTERNET get = x.get->request;
   DWORD length = 0, size = sizeof length;
