@@ -109,7 +109,7 @@ class Redirects(unittest.TestCase):
                     lines = [seen[0], "1"]
                 self.assertEqual(r.lines, lines)
                 if files:
-                    starts = {q["target"]: q["start"] for q in r.requests}
+                    starts = {t: q["start"] for t, q in zip(r.targets, r.requests)}
                     # the redirect's body is left unread: the next hop follows its headers
                     self.assertLess(starts[SITE + "/files/ok.zip"] - starts[D + "meirong.zip"], 5)
 
