@@ -103,10 +103,8 @@ void http_get(const std::string& address, const get_request& request, const base
   const auto fail = [&](const std::string& why) { return base::failure(doing + " " + address + ": " + why); };
   base::throw_if_interrupted(doing + " " + address);
   progress shown = start_progress(request.progress_name, request.progress_where);
-  struct ended {
-    progress& shown;
-    ~ended() { end_progress(shown); }
-  } end_shown{shown};
+  // The line is erased however the transfer ends.
+  const std::unique_ptr<progress, void (*)(progress*)> erase_line(&shown, [](progress* p) { end_progress(*p); });
 
   std::string current = address;
   for (long redirects = 0;; ++redirects) {
