@@ -30,8 +30,9 @@ std::string extension_of(std::string_view link);
 // Every other character stays. When the name is longer than `name_limit`,
 // the title is cut, down to its first whole character, then the extension,
 // each at a character boundary, until it fits: so a name keeps the first
-// character of a title that has one, and starts with "." only when the
-// title does (or is empty). " (n)" is never cut.
+// character of a title that has one (or the "_" that stands for it), and
+// starts with "." only when the title does (or is empty). " (n)" is never
+// cut.
 std::string file_name(std::string_view title, std::string_view extension, unsigned n = 1);
 
 // The name of the hidden file a download is written to before it is

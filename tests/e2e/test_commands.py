@@ -108,7 +108,9 @@ class Scripts(unittest.TestCase):
             _, stderr = script.communicate(timeout=60)
             self.assertLess(time.time() - started, 5)
         finally:
-            if script.poll() is None:
+            if script.poll() is None:   # the test failed: end the script and what it started
+                for child in children_of(script.pid):
+                    os.kill(child, signal.SIGKILL)
                 script.kill()
                 script.wait()
         self.assertEqual(script.returncode, 143, stderr)

@@ -95,7 +95,7 @@ class Redirects(unittest.TestCase):
             with self.subTest(what):
                 # the endless body is the thing to beat: a run that reads it never ends
                 r = run(answer + "\n", "redirect", timeout=60)
-                self.assertEqual(r.rc, 1 if error else 0, r.stderr)
+                self.assertEqual(r.rc, 1 if error else 0, (r.stderr, r.stdout[-300:], r.targets))
                 self.assertEqual(r.stderr.rstrip("\r\n"), f"deckfetch: error: {error}" if error else "")
                 self.assertTrue(is_subsequence(seen, r.targets), r.targets)
                 for target in unseen:
