@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -74,7 +75,7 @@ struct async_state {
   HANDLE completed = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // a call is done
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
   DWORD error = 0;  // of the call that failed
-  DWORD bytes = 0;  // read by the last read
+  DWORD bytes = 0;  // found waiting, or read, by the last call
   bool pending = false;  // a call was started and has not completed
   std::vector<char> buffer = std::vector<char>(read_bytes);
 };
@@ -85,6 +86,10 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
   switch (status) {
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
       state->bytes = length;
+      SetEvent(state->completed);
+      break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      state->bytes = *static_cast<DWORD*>(info);
       SetEvent(state->completed);
       break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
@@ -290,12 +295,19 @@ void http_get(const std::string& address, const get_request& request, const base
       end_progress(shown);
       throw fail(too_slow);
     }
-    // A read that does not complete within what the window has left is a
-    // stall; the destructors cancel it.
+    // A wait for data that does not complete within what the window has
+    // left is a stall; the destructors cancel it. Only what is there is read
+    // then: a read larger than that may wait inside WinHTTP (Wine's does,
+    // for the whole buffer), where Ctrl-C cannot reach it.
     x.get->error = 0;
     x.get->bytes = 0;
-    const DWORD error = outcome(*x.get, WinHttpReadData(get, x.get->buffer.data(), read_bytes, nullptr),
-                                stall_ms - (now - window_start));
+    DWORD error = outcome(*x.get, WinHttpQueryDataAvailable(get, nullptr), stall_ms - (now - window_start));
+    if (!error && x.get->bytes > 0) {
+      const DWORD available = std::min(x.get->bytes, read_bytes);
+      x.get->bytes = 0;
+      error = outcome(*x.get, WinHttpReadData(get, x.get->buffer.data(), available, nullptr),
+                      stall_ms - std::min(stall_ms, GetTickCount64() - window_start));
+    }
     if (error) {
       end_progress(shown);
       if (base::interrupting_signal()) throw fail(base::interruption());
