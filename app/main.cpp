@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/interrupt.h"
 #include "base/settings.h"
+#include "base/visible.h"
 #include "base/window.h"
 #include "net/http.h"
 
@@ -44,7 +45,12 @@ int main() {
     status = 0;
   } catch (const std::exception& e) {
     base::console_output().flush();
-    base::write_error_output("deckfetch: error: " + with_hint(settings, e.what()) + base::line_end);
+    // The line quotes links, titles and addresses from the site: a terminal
+    // shows their control characters rather than acting on them.
+    const std::string message = with_hint(settings, e.what());
+    base::write_error_output("deckfetch: error: " +
+                             (base::error_output_is_terminal() ? base::visible_controls(message) : message) +
+                             base::line_end);
     if (const int signal = base::interrupting_signal()) status = 128 + signal;
   }
   deckfetch::net::stop_http();

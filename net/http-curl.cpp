@@ -7,7 +7,9 @@
 
 #include "base/failure.h"
 #include "base/interrupt.h"
+#include "net/http_address.h"
 #include "net/progress.h"
+#include "net/redirect.h"
 #include "net/request_address.h"
 
 namespace deckfetch::net {
@@ -26,36 +28,65 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
   return 0;
 }
 
-// The Location of the latest response, kept for the words of a redirect
-// that is refused.
-size_t note_location(char* data, size_t size, size_t count, void* context) noexcept {
+// What the headers of one response said, and whether the transfer was
+// ended after them because the body is not wanted.
+struct response {
+  bool error_status_fails = false;
+  long status = 0;
+  std::string location;
+  bool redirect = false;  // ended: a redirect to follow
+  bool refused = false;   // ended: a status the request does not take
+};
+
+long status_of(std::string_view line) {
+  const size_t blank = line.find(' ');
+  long status = 0;
+  for (size_t i = blank == std::string_view::npos ? line.size() : blank + 1;
+       i < line.size() && i < blank + 4 && line[i] >= '0' && line[i] <= '9'; ++i)
+    status = status * 10 + (line[i] - '0');
+  return status;
+}
+
+// Reads each header line of the response. Once its headers are complete, a
+// redirect to follow, or a status the request refuses, ends the transfer
+// before a byte of the body is read: such a body may never end.
+size_t on_header(char* data, size_t size, size_t count, void* context) noexcept {
   const std::string_view line(data, size * count);
-  auto* location = static_cast<std::string*>(context);
+  auto* r = static_cast<response*>(context);
   constexpr std::string_view name = "location:";
   try {
-    if (line.substr(0, 5) == "HTTP/") location->clear();
-    if (line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
+    if (line.substr(0, 5) == "HTTP/") {
+      r->status = status_of(line);
+      r->location.clear();
+    } else if (line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
       std::string_view value = line.substr(name.size());
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
+                                value.back() == '\t'))
         value.remove_suffix(1);
-      location->assign(value);
+      r->location.assign(value);
+    } else if ((line == "\r\n" || line == "\n") && r->status >= 200) {
+      if (is_followed_redirect(r->status) && !r->location.empty()) {
+        r->redirect = true;
+        return 0;
+      }
+      if (r->error_status_fails && (r->status < 200 || r->status > 299)) {
+        r->refused = true;
+        return 0;
+      }
     }
-  } catch (...) {  // out of memory: the words lose the Location, nothing more
+  } catch (...) {  // out of memory: the Location is lost, and the response stands
   }
   return size * count;
 }
 
-std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink, const std::string& location) {
+std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
   if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal())
     return base::interruption();
   if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
     why = "timed out: " + why;
-  if (code == CURLE_TOO_MANY_REDIRECTS) why = "too many redirects: " + why;
-  if (code == CURLE_UNSUPPORTED_PROTOCOL && !location.empty())
-    why = "redirect to another scheme: " + location;
   return why;
 }
 
@@ -69,38 +100,55 @@ void stop_http() noexcept { curl_global_cleanup(); }
 
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
+  const auto fail = [&](const std::string& why) { return base::failure(doing + " " + address + ": " + why); };
   base::throw_if_interrupted(doing + " " + address);
-  handle curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) throw base::failure(doing + " " + address + ": cannot start a libcurl transfer");
-  const std::string wire_address = request_address(address);
-  char buffer[CURL_ERROR_SIZE] = "";
   progress shown = start_progress(request.progress_name, request.progress_where);
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, limits.max_redirects);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
-  if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
-  if (request.error_status_fails) curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  std::string location;
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, note_location);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &location);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, sink.write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, sink.context);
+  // The line is erased however the transfer ends.
+  const std::unique_ptr<progress, void (*)(progress*)> erase_line(&shown, [](progress* p) { end_progress(*p); });
 
-  const CURLcode code = curl_easy_perform(c);
-  end_progress(shown);
-  if (code != CURLE_OK) throw base::failure(doing + " " + address + ": " + reason_for(code, buffer, sink, location));
+  std::string current = address;
+  for (long redirects = 0;; ++redirects) {
+    if (base::interrupting_signal()) throw fail(base::interruption());
+    // Each hop a request of its own, set up alike, so that libcurl follows
+    // nothing itself.
+    handle curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) throw fail("cannot start a libcurl transfer");
+    const std::string wire_address = request_address(current);
+    char buffer[CURL_ERROR_SIZE] = "";
+    response r;
+    r.error_status_fails = request.error_status_fails;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
+    if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, sink.write);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, sink.context);
+
+    const CURLcode code = curl_easy_perform(c);
+    if (r.refused) throw fail("The requested URL returned error: " + std::to_string(r.status));
+    if (!r.redirect) {
+      if (code != CURLE_OK) throw fail(reason_for(code, buffer, sink));
+      return;
+    }
+    if (redirects == limits.max_redirects)
+      throw fail("too many redirects: Maximum (" + std::to_string(limits.max_redirects) + ") redirects followed");
+    const std::string next = resolve_location(current, r.location);
+    if (!is_http_address(next)) throw fail("redirect to another scheme: " + r.location);
+    current = next;
+  }
 }
 
 }  // namespace deckfetch::net

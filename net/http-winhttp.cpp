@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "net/http.h"
+#include "net/http_address.h"
 #include "net/progress.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
@@ -32,6 +34,19 @@ std::string error_text(DWORD error) {
   LocalFree(text);
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
   return (why.empty() ? "error" : why) + " (WinHTTP error " + std::to_string(error) + ")";
+}
+
+// The bytes of a header as the server sent them: WinHTTP hands a header
+// back widened byte by byte, so a UTF-8 Location arrives as one character a
+// byte. A value holding wider characters came some other way and is taken
+// as the text it is.
+std::string header_bytes(const std::wstring& value) {
+  std::string bytes;
+  for (const wchar_t c : value) {
+    if (static_cast<unsigned>(c) > 0xFF) return base::narrow(value);
+    bytes += static_cast<char>(c);
+  }
+  return bytes;
 }
 
 // The proxy for `scheme` from the variables curl reads (http_proxy,
@@ -61,7 +76,7 @@ struct async_state {
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
   DWORD error = 0;  // of the call that failed
   DWORD secure_failure = 0;  // what a failed TLS handshake found
-  DWORD bytes = 0;  // read by the last read
+  DWORD bytes = 0;  // found waiting, or read, by the last call
   bool pending = false;  // a call was started and has not completed
   std::vector<char> buffer = std::vector<char>(read_bytes);
 };
@@ -72,6 +87,10 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
   switch (status) {
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
       state->bytes = length;
+      SetEvent(state->completed);
+      break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      state->bytes = *static_cast<DWORD*>(info);
       SetEvent(state->completed);
       break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
@@ -230,7 +249,7 @@ exchange send_request(const std::string& address, const get_request& request,
       if (WinHttpQueryHeaders(get, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
                               location.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
         location.resize(size / sizeof(wchar_t));
-        x.location = base::narrow(location);
+        x.location = header_bytes(location);
       }
     }
   }
@@ -263,7 +282,7 @@ void http_get(const std::string& address, const get_request& request, const base
     if (!is_http_address(next)) throw fail("redirect to another scheme: " + x.location);
     current = next;
   }
-  if (request.error_status_fails && x.status >= 400)
+  if (request.error_status_fails && (x.status < 200 || x.status > 299))
     throw fail("The requested URL returned error: " + std::to_string(x.status));
   const HINTERNET get = x.get->request;
   DWORD length = 0, size = sizeof length;
@@ -294,12 +313,19 @@ void http_get(const std::string& address, const get_request& request, const base
       end_progress(shown);
       throw fail(too_slow);
     }
-    // A read that does not complete within what the window has left is a
-    // stall; the destructors cancel it.
+    // A wait for data that does not complete within what the window has
+    // left is a stall; the destructors cancel it. Only what is there is read
+    // then: a read larger than that may wait inside WinHTTP (Wine's does,
+    // for the whole buffer), where Ctrl-C cannot reach it.
     x.get->error = 0;
     x.get->bytes = 0;
-    const DWORD error = outcome(*x.get, WinHttpReadData(get, x.get->buffer.data(), read_bytes, nullptr),
-                                stall_ms - (now - window_start));
+    DWORD error = outcome(*x.get, WinHttpQueryDataAvailable(get, nullptr), stall_ms - (now - window_start));
+    if (!error && x.get->bytes > 0) {
+      const DWORD available = std::min(x.get->bytes, read_bytes);
+      x.get->bytes = 0;
+      error = outcome(*x.get, WinHttpReadData(get, x.get->buffer.data(), available, nullptr),
+                      stall_ms - std::min(stall_ms, GetTickCount64() - window_start));
+    }
     if (error) {
       end_progress(shown);
       if (base::interrupting_signal()) throw fail(base::interruption());

@@ -1,5 +1,5 @@
-// site/http.h: one HTTP GET through libcurl, set up alike for pages and
-// downloads.
+// net/http.h: one HTTP GET, set up alike for pages and downloads, through
+// libcurl on Linux and WinHTTP on Windows.
 #pragma once
 
 #include <cstddef>
@@ -25,17 +25,24 @@ void stop_http() noexcept;
 
 struct get_request {
   std::string user_agent;           // none sent when empty
-  bool error_status_fails = false;  // a final status of 400 or more fails
+  bool error_status_fails = false;  // a final status other than 2xx fails
   std::string progress_name;        // a progress line on a terminal when set
   std::string progress_where;       // where the run is, before the name
 };
 
 // GETs `address` into `sink`, sent in its request form
 // (net/request_address.h), with no cookies and nothing kept for the next
-// call. Redirects are followed, at most `limits.max_redirects`, to http and
-// https only. Throws failure "`doing` `address`: reason" when the transfer
-// fails, cannot connect within `limits.connect_seconds`, moves less than a
-// byte a second for `limits.stall_seconds`, or is interrupted (base/interrupt.h).
+// call. A response that net/redirect.h follows (a redirect status with a
+// Location) is ended after its headers, its body unread, and its Location
+// is requested anew, alike in all but the address; at most
+// `limits.max_redirects` are followed ("too many redirects: Maximum (5)
+// redirects followed"), to http and https only ("redirect to another
+// scheme: <Location>"). Any other response is the answer, whatever its
+// status, unless `request.error_status_fails` ("The requested URL returned
+// error: <status>"). Throws failure "`doing` `address`: reason" then, and
+// when the transfer fails, cannot connect within `limits.connect_seconds`,
+// moves less than a byte a second for `limits.stall_seconds`, or is
+// interrupted (base/interrupt.h).
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

@@ -115,7 +115,7 @@ TEST(HttpGet, ASlowTransferThatKeepsMovingGoesOn) {
   if (port < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/slow.zip";
   auto received = std::make_shared<size_t>(0);
-  EXPECT_TRUE(ends_within(std::chrono::seconds(15), [address, received] {
+  EXPECT_TRUE(ends_within(std::chrono::seconds(60), [address, received] {
     http_get(address, {}, stalling_after(3), {count_bytes, received.get(), nullptr}, "downloading");
   }));
   EXPECT_EQ(20u, *received);

@@ -17,7 +17,4 @@ bool is_followed_redirect(long status);
 // fragment is dropped, since it never goes out.
 std::string resolve_location(std::string_view base, std::string_view reference);
 
-// Whether `address` starts with "http://" or "https://", in any case.
-bool is_http_address(std::string_view address);
-
 }  // namespace deckfetch::net

@@ -73,11 +73,5 @@ TEST(IsFollowedRedirect, TakesTheFiveRedirectsAlone) {
   for (long status : {200, 300, 304, 305, 306, 309, 404}) EXPECT_FALSE(is_followed_redirect(status)) << status;
 }
 
-TEST(IsHttpAddress, TakesHttpAndHttpsInAnyCase) {
-  for (const char* a : {"http://h/x", "HTTPS://h", "Http://h"}) EXPECT_TRUE(is_http_address(a)) << a;
-  for (const char* a : {"file:///x", "ftp://h", "http:/h", "//h/x", "httpx://h", ""})
-    EXPECT_FALSE(is_http_address(a)) << a;
-}
-
 }  // namespace
 }  // namespace deckfetch::net

@@ -23,6 +23,15 @@ std::string_view cut(std::string_view text, size_t bytes) {
   return text.substr(0, bytes);
 }
 
+// The bytes of the first character of `text`: its UTF-8 lead byte and the
+// continuation bytes after it.
+size_t first_character(std::string_view text) {
+  if (text.empty()) return 0;
+  size_t n = 1;
+  while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 std::string extension_of(std::string_view link) {
@@ -45,10 +54,13 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
   const std::string safe_extension = without_separators(extension);
   // The platform's rules may make a name longer (a device name gets a
   // prefix), so they are applied before the length is judged. What does not
-  // fit comes off the title first, then off the extension.
+  // fit comes off the title first, down to its first character, then off
+  // the extension: a name that lost its whole title to a long extension
+  // would be a hidden file named after nothing.
+  const size_t title_kept = first_character(safe_title);
   std::string name;
   for (size_t over = 0;;) {
-    const size_t title_over = std::min(over, safe_title.size());
+    const size_t title_over = std::min(over, safe_title.size() - title_kept);
     const std::string_view t = cut(safe_title, safe_title.size() - title_over);
     const std::string_view e = cut(safe_extension, safe_extension.size() - std::min(over - title_over, safe_extension.size()));
     name = std::string(t) + suffix + "." + std::string(e);
@@ -57,7 +69,7 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
     // download, and removed (store/leftovers.h).
     if (temporary_name_process(name)) name[0] = '_';
     name = platform_file_name(name);
-    if (name.size() <= name_limit || (t.empty() && e.empty())) return name;
+    if (name.size() <= name_limit || (t.size() == title_kept && e.empty())) return name;
     over += name.size() - name_limit;
   }
 }

@@ -19,10 +19,20 @@ inline constexpr size_t name_limit = 255;
 std::string extension_of(std::string_view link);
 
 // The file name for `title` and `extension`: title "." extension, with
-// " (n)" before the "." when `n` is 2 or more. "/", "\" and NUL become "_",
-// and so does each dot of a name that would be "." or ".."; every other
-// character stays. The title, then if need be the extension, is cut at a
-// character boundary so the name fits `name_limit`.
+// " (n)" before the "." when `n` is 2 or more. In the title and the
+// extension "/", "\" and NUL become "_". Then, in this order:
+// - each dot of a name that would be "." or ".." becomes "_";
+// - a name of the temporary form (temporary_name_process()) gets "_" for its
+//   leading ".", so no later run takes it for an unfinished download;
+// - the platform's own rules apply (platform_file_name() in store/files.h:
+//   on Windows, characters it refuses become "_", trailing dots and blanks
+//   too, and a device name gets a leading "_").
+// Every other character stays. When the name is longer than `name_limit`,
+// the title is cut, down to its first whole character, then the extension,
+// each at a character boundary, until it fits: so a name keeps the first
+// character of a title that has one (or the "_" that stands for it), and
+// starts with "." only when the title does (or is empty). " (n)" is never
+// cut.
 std::string file_name(std::string_view title, std::string_view extension, unsigned n = 1);
 
 // The name of the hidden file a download is written to before it is

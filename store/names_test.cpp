@@ -78,8 +78,14 @@ TEST(FileName, CutsLongNamesAtACharacterBoundary) {
     const size_t title_bytes = name.size() - 4 - (n > 1 ? std::to_string(n).size() + 3 : 0);
     EXPECT_EQ(0u, title_bytes % 3);
   }
-  // the title goes first, then the extension
-  EXPECT_EQ("." + std::string(254, 'e'), file_name("t", std::string(400, 'e')));
+  // the title goes first, down to its first whole character, then the extension
+  EXPECT_EQ("t." + std::string(253, 'e'), file_name("t", std::string(400, 'e')));
+  EXPECT_EQ("T." + std::string(253, 'z'), file_name("Tail", std::string(300, 'z')));
+  EXPECT_EQ("模." + std::string(251, 'z'), file_name("模板", std::string(300, 'z')));
+  EXPECT_EQ("T (2)." + std::string(249, 'z'), file_name("T", std::string(300, 'z'), 2));
+  EXPECT_EQ("_." + std::string(253, 'z'), file_name("/x", std::string(300, 'z')));
+  EXPECT_EQ(".." + std::string(253, 'z'), file_name(".x", std::string(300, 'z')));
+  EXPECT_EQ("." + std::string(254, 'z'), file_name("", std::string(300, 'z')));
   EXPECT_EQ(std::string(50, 't') + "." + std::string(204, 'e'),
             file_name(std::string(50, 't'), std::string(204, 'e')));
   EXPECT_EQ(std::string(46, 't') + " (2)." + std::string(204, 'e'),

@@ -5,7 +5,7 @@
 
 #include "base/console.h"
 #include "base/failure.h"
-#include "net/redirect.h"
+#include "net/http_address.h"
 #include "store/completion_line.h"
 #include "store/files.h"
 #include "store/names.h"

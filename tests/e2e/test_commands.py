@@ -1,9 +1,12 @@
 """The README's commands, run as a user runs them."""
 
 import os
+import select
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
@@ -11,6 +14,12 @@ import server
 from harness import TOP
 
 SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root"]
+
+
+def children_of(pid):
+    """The processes whose parent is `pid`."""
+    found = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout
+    return [int(p) for p in found.split()]
 
 
 def sample_file(path):
@@ -74,6 +83,42 @@ class Scripts(unittest.TestCase):
         left = subprocess.run(["pgrep", "-f", os.path.join(TOP, "tests", "sample_site", "server.py")],
                               capture_output=True, text=True)
         self.assertEqual(left.stdout, "")
+
+    def test_sample_run_under_sigterm_ends_with_the_program_at_once(self):
+        script = subprocess.Popen([os.path.join(TOP, "scripts", "run"), "--sample"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        program = set()
+        try:
+            script.stdin.write(b"1\n")
+            script.stdin.close()
+            script.stdin = None
+            # Once a download is stored the walk has about 50 seconds to go.
+            seen, deadline = b"", time.time() + 120
+            while "下载完毕".encode("utf-8") not in seen and time.time() < deadline:
+                ready, _, _ = select.select([script.stdout], [], [], 1)
+                if ready:
+                    data = os.read(script.stdout.fileno(), 4096)
+                    if not data:
+                        break
+                    seen += data
+            self.assertIn("下载完毕".encode("utf-8"), seen, "no download stored within two minutes")
+            program = set(children_of(script.pid))
+            self.assertTrue(program)
+            script.send_signal(signal.SIGTERM)
+            started = time.time()
+            _, stderr = script.communicate(timeout=60)
+            self.assertLess(time.time() - started, 5)
+        finally:
+            if script.poll() is None:   # the test failed: end the script and what it started
+                for child in children_of(script.pid):
+                    os.kill(child, signal.SIGKILL)
+                script.kill()
+                script.wait()
+        self.assertEqual(script.returncode, 143, stderr)
+        self.assertRegex(stderr.decode("utf-8", "replace"), "deckfetch: error: .*interrupted by SIGTERM\n$")
+        self.assertEqual([p for p in program if os.path.exists(f"/proc/{p}")], [])
+        folder = os.path.join(TOP, "sample-downloads")
+        self.assertEqual([n for n in os.listdir(folder) if n.endswith(".part")], [])
 
     def test_a_failed_sample_run_exits_with_1(self):
         answer = subprocess.run([os.path.join(TOP, "scripts", "run"), "--sample"], input=b"61\n",

@@ -7,7 +7,7 @@ import unittest
 
 import harness
 import server
-from harness import WINDOWS, run, stored_name
+from harness import WINDOWS, nl, run, stored_name
 from test_menu import listing
 
 S = "http://template-site.invalid/soft/"
@@ -25,7 +25,22 @@ CASES = [
      ESCAPES + ".zip", "_]0;pwned__[2J清屏\x7f.zip", 403, 84),
     ("查询", "http://template-site.invalid?q=a b/soft/2030/q.zip",   # a query before the path
      "查询.zip", "查询.zip", 404, 85),
+    ("T", S + "2030/t." + "z" * 300,                  # an extension too long for any name
+     "T." + "z" * 253, "T." + "z" * 253, 405, 87),
 ]
+LINK = "\x1b]0;pwned\x07\x1b[2J"
+# answer, the error line for a link that holds escape sequences
+LINK_ERRORS = [
+    ("3\n", f'download link http://template-site.invalid/{LINK}.zip holds no "/soft/"'),
+    ("4\n", f"downloading {S}2030/{LINK}.zip: The requested URL returned error: 404"),
+]
+
+
+def without_own_controls(text):
+    """What the terminal got, less what the program writes itself: line
+    ends, and the progress line's carriage return and erase-line."""
+    return text.replace("\r\n", "").replace("\r\x1b[K", "").replace("\x1b[K", "").replace("\r", "")
+
 
 
 def expected_lines():
@@ -52,20 +67,33 @@ class Hostile(unittest.TestCase):
     def test_no_control_character_of_a_page_reaches_a_terminal(self):
         r, text = harness.run_on_terminal("1\n", "hostile", ("stdout", "stderr"), timeout=180)
         self.assertEqual(r.rc, 0)
-        # what the program writes itself: line ends, and the progress line's
-        # carriage return and erase-line
-        mine = text.replace("\r\n", "").replace("\r\x1b[K", "").replace("\x1b[K", "").replace("\r", "")
+        mine = without_own_controls(text)
         self.assertIsNone(re.search("[\x00-\x1f\x7f\x80-\x9f]", mine), repr(mine[-300:]))
         self.assertIn(r"<\x1b]0;pwned\x07\x1b[2J清屏\x7f>下载完毕", text)
         self.assertIn(os.path.basename(CASES[3][2]), r.files)
 
     def test_a_page_of_64_mib_is_read_whole(self):
         # the one template is listed after 64 MiB less a few hundred bytes
-        r = run("3\n", "hostile", timeout=180)
+        r = run("5\n", "hostile", timeout=180)
         self.assertEqual(r.rc, 0, r.stderr)
-        self.assertEqual(r.lines, [listing("moban", "shangwu"),
+        self.assertEqual(r.lines, [listing("moban", "katong"),
                                    f"['{S}2030/big.zip'] <大页尽头>下载完毕", "1"])
         self.assertEqual(r.files, {"大页尽头.zip": server.generated_bytes(405, 87)})
+
+    def test_a_hostile_link_in_an_error_line_shows_escaped_on_a_terminal_and_as_found_in_a_pipe(self):
+        for answer, error in LINK_ERRORS:
+            with self.subTest(answer=answer):
+                piped = run(answer, "hostile")
+                self.assertEqual(piped.rc, 1)
+                self.assertEqual(piped.stderr, nl(f"deckfetch: error: {error}\n"))
+                if WINDOWS:
+                    continue   # a pseudo-terminal is no Windows console
+                r, text = harness.run_on_terminal(answer, "hostile")
+                self.assertEqual(r.rc, 1)
+                self.assertIn("deckfetch: error: " + error.replace(LINK, r"\x1b]0;pwned\x07\x1b[2J") + "\r\n",
+                              text)
+                self.assertIsNone(re.search("[\x00-\x1f\x7f\x80-\x9f]", without_own_controls(text)),
+                                  repr(text))
 
     def test_a_page_one_byte_over_64_mib_fails(self):
         r = run("2\n", "hostile", timeout=180)

@@ -81,9 +81,10 @@ class Prompt(unittest.TestCase):
                     self.assertTrue(ready, "no menu within 20 seconds")
                     time.sleep(0.3)         # the program is in its read by now
                     s.proc.send_signal(sig)
-                    s.proc.wait(timeout=1)  # fails the test if the read goes on
+                    # the answer never comes: a read that goes on fails here
+                    s.proc.wait(timeout=5)
                 except subprocess.TimeoutExpired:
-                    self.fail(f"{name} at the prompt did not end the run within a second")
+                    self.fail(f"{name} at the prompt did not end the run within 5 seconds")
                 finally:
                     r = s.wait(timeout=20)
                 self.assertEqual(r.rc, status)

@@ -57,18 +57,19 @@ class Network(unittest.TestCase):
         signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [(signal.SIGTERM, 143)])
         for sig, status in signals:
             with self.subTest(signal=sig):
-                s = Session("4\n", "network")
-                self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/slow.zip") for a in s.site.arrived)))
+                s = Session("5\n", "network")
+                self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/held.zip") for a in s.site.arrived)))
                 time.sleep(0.5)
                 self.assertTrue(any(n.endswith(".part") for n in os.listdir(s.newnew)))
                 s.proc.send_signal(sig)
                 started = time.time()
-                r = s.wait(timeout=20)
-                self.assertLess(time.time() - started, 2.0)   # the site's pause is 3 seconds
+                r = s.wait(timeout=30)
+                # the site holds the rest of the download for 60 seconds
+                self.assertLess(time.time() - started, 6.0)
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.files, {})
                 self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
-                                 "2021/slow.zip: interrupted by SIG(INT|TERM)\r?\n$")
+                                 "2021/held.zip: interrupted by SIG(INT|TERM)\r?\n$")
 
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):

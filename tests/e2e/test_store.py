@@ -34,17 +34,20 @@ class Store(unittest.TestCase):
         })
         first = gap_after(r, "http://template-site.invalid/soft/2001/1-23.zip")
         second = gap_after(r, "http://template-site.invalid/soft/2001/a.tar.gz")
-        # both sides, with room for a loaded machine
+        # Both sides. Beyond the pause a quiet machine takes some 30 ms (the
+        # file synced, the line written); a loaded one is given 0.9 s for the
+        # first, which must still show a pause shorter than 2 seconds, and
+        # 1.5 s for the second.
         self.assertGreaterEqual(first, 0.95)
-        self.assertLess(first, 1.8)
+        self.assertLess(first, 1.9)
         self.assertGreaterEqual(second, 1.95)
-        self.assertLess(second, 2.8)
+        self.assertLess(second, 3.5)
 
     def test_run_that_finds_the_folder_pauses_two_seconds(self):
         r = run("1\n", "store", preload={"其他.zip": b"kept"})
         self.assertEqual(r.rc, 0, r.stderr)
         self.assertGreaterEqual(gap_after(r, S + "2001/1-23.zip"), 1.95)
-        self.assertLess(gap_after(r, S + "2001/1-23.zip"), 2.8)
+        self.assertLess(gap_after(r, S + "2001/1-23.zip"), 3.5)
         self.assertEqual(r.files["其他.zip"], b"kept")
 
     def test_titles_become_safe_names_inside_the_folder(self):

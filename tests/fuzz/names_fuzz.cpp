@@ -1,7 +1,9 @@
 // Any title and link: the stored name is valid UTF-8, holds no "/", "\" or
 // NUL, is neither "." nor "..", never has the form of a temporary name, and
-// fits the name limit, as does the temporary name; the extension is the
-// rule's cut of the link, or the link is refused.
+// fits the name limit, as does the temporary name; it starts with the
+// title's first character (or "_" in its place) and with "." only when the
+// title does; the extension is the rule's cut of the link, or the link is
+// refused.
 //
 // Input: the title, a NUL byte, then the link.
 
@@ -62,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) __builtin_trap();
     if (name == "." || name == "..") __builtin_trap();
     if (store::temporary_name_process(name)) __builtin_trap();
+    if (!title.empty()) {
+      size_t first = 1;
+      while (first < title.size() && (static_cast<unsigned char>(title[first]) & 0xC0) == 0x80) ++first;
+      if (name.compare(0, first, title, 0, first) != 0 && name[0] != '_') __builtin_trap();
+      if (name[0] == '.' && title[0] != '.') __builtin_trap();
+    }
   }
   if (store::temporary_name(4294967295ul, 1000).size() > store::name_limit) __builtin_trap();
   return 0;

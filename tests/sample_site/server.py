@@ -17,6 +17,8 @@ routes:
   {"rate": 4000000, ...}           send about this many bytes a second
   {"stall": true}                  read the request, never answer
   {"chunked": true, ...}           send the body chunked, with no length
+  {"endless": true, ...}           a chunked body that never ends (until the
+                                   client hangs up, or two minutes)
   {"cookie": "n=v; Path=/", ...}   set this cookie
 
 Paths with no route get a GBK error page with status 404. The server also
@@ -24,9 +26,9 @@ answers requests in absolute form ("GET http://host/path"), as a forward
 proxy does, so a client reaches it through http_proxy, and CONNECT to the
 host names in its `tunnels` (host -> a local port), as an https_proxy does.
 Pages and Locations may hold "@name@", replaced by the site's
-`substitutions` (the address of a TLS listener, say). Every request is
-recorded: its target exactly as sent, its headers, and when it arrived and
-when its answer was done.
+`substitutions` (the address of a TLS listener, say); a Location goes out
+as its UTF-8 bytes. Every request is recorded: its target exactly as sent,
+its headers, and when it arrived and when its answer was done.
 """
 
 import argparse
@@ -109,6 +111,7 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.tunnels = {}
         self.requests = []
         self.arrived = []  # targets, as soon as their request line is read
+        self.arrival_times = []  # (time, target), as soon as it is read
         self.lock = threading.Lock()
         self.log_path = log_path
         super().__init__((host, 0), Handler)
@@ -151,6 +154,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         route = find_route(site.routes, path)
         with site.lock:
             site.arrived.append(target)
+            site.arrival_times.append((started, target))
         entry = {"target": target, "path": path, "headers": list(self.headers.items()),
                  "start": started}
         try:
@@ -196,10 +200,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status = route.get("status", 200)
         if "location" in route:
             status = route.get("status", 302)
-            headers["Location"] = substituted(route["location"], self.server.substitutions)
+            # http.server writes headers as Latin-1: one character a byte.
+            headers["Location"] = substituted(route["location"], self.server.substitutions) \
+                .encode("utf-8").decode("latin-1")
+        if route.get("endless"):
+            self.send_endless(status, headers)
+            return
         self.send(status, body, headers, drop_after=route.get("drop_after"),
                   chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
                   seconds=route.get("seconds", 0), rate=route.get("rate"))
+
+    def send_endless(self, status, headers):
+        self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        # No "Connection: close": a client that means to keep the
+        # connection would read the body to its end before the next request.
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.close_connection = True
+        piece = b"x" * 65536
+        chunk = b"%x\r\n%s\r\n" % (len(piece), piece)
+        end = time.time() + 120
+        while time.time() < end:
+            self.wfile.write(chunk)   # fails once the client hangs up
+            self.wfile.flush()
 
     def send(self, status, body, headers, drop_after=None, chunked=False, pause_after=None,
              seconds=0, rate=None):
