@@ -49,7 +49,7 @@ template <class Work>
 bool ends_within(std::chrono::seconds limit, Work work) {
   auto state = std::make_shared<std::promise<void>>();
   std::future<void> ended = state->get_future();
-  std::thread([state, work] {
+  std::thread worker([state, work] {
     try {
       work();
     } catch (...) {
@@ -57,8 +57,14 @@ bool ends_within(std::chrono::seconds limit, Work work) {
       return;
     }
     state->set_value();
-  }).detach();
-  if (ended.wait_for(limit) != std::future_status::ready) return false;
+  });
+  if (ended.wait_for(limit) != std::future_status::ready) {
+    worker.detach();
+    return false;
+  }
+  // Joined, so that the thread has ended, and with it freed what the TLS
+  // library keeps for each thread, before the leak check at exit looks.
+  worker.join();
   ended.get();
   return true;
 }
