@@ -34,6 +34,7 @@ struct response {
   bool error_status_fails = false;
   long status = 0;
   std::string location;
+  bool has_location = false;  // the first Location stands, as WinHTTP takes it
   bool redirect = false;  // ended: a redirect to follow
   bool refused = false;   // ended: a status the request does not take
 };
@@ -58,7 +59,10 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
     if (line.substr(0, 5) == "HTTP/") {
       r->status = status_of(line);
       r->location.clear();
-    } else if (line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
+      r->has_location = false;
+    } else if (!r->has_location && line.size() > name.size() &&
+               curl_strnequal(line.data(), name.data(), name.size())) {
+      r->has_location = true;
       std::string_view value = line.substr(name.size());
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
       while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||

@@ -33,13 +33,13 @@ struct get_request {
 // GETs `address` into `sink`, sent in its request form
 // (net/request_address.h), with no cookies and nothing kept for the next
 // call. A response that net/redirect.h follows (a redirect status with a
-// Location) is ended after its headers, its body unread, and its Location
-// is requested anew, alike in all but the address; at most
-// `limits.max_redirects` are followed ("too many redirects: Maximum (5)
-// redirects followed"), to http and https only ("redirect to another
-// scheme: <Location>"). Any other response is the answer, whatever its
-// status, unless `request.error_status_fails` ("The requested URL returned
-// error: <status>"). Throws failure "`doing` `address`: reason" then, and
+// Location; of several, the first) is ended after its headers, its body
+// unread, and that Location is requested anew, alike in all but the
+// address; at most `limits.max_redirects` are followed ("too many
+// redirects: Maximum (5) redirects followed"), to http and https only
+// ("redirect to another scheme: <Location>"). Any other response is the
+// answer, whatever its status, unless `request.error_status_fails` ("The
+// requested URL returned error: <status>"). Throws failure "`doing` `address`: reason" then, and
 // when the transfer fails, cannot connect within `limits.connect_seconds`,
 // moves less than a byte a second for `limits.stall_seconds`, or is
 // interrupted (base/interrupt.h).

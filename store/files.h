@@ -11,7 +11,9 @@ namespace deckfetch::store {
 // `path` as the C++ library's path on this platform (UTF-16 on Windows).
 std::filesystem::path native_path(const std::string& path);
 
-// Opens the file at `path` for reading; nullptr when it cannot.
+// Opens the file at `path` for reading; nullptr when it cannot, or when it
+// is not a regular file (a folder, a FIFO, a device), whose reading could
+// wait without end.
 std::FILE* open_for_reading(const std::string& path);
 
 // A download's temporary file while this run writes it: held by this run

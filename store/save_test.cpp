@@ -1,10 +1,14 @@
 #include "store/save.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +106,48 @@ TEST_F(SaveDownload, OtherBytesUnderTheNameTakeTheNextOneAndTheSameBytesStandFor
   EXPECT_EQ(folder_ + "模板 (2).zip", save(first));
   EXPECT_EQ(folder_ + "模板 (2).zip", save(second));
   EXPECT_EQ((std::map<std::string, std::string>{{"模板.zip", "other"}, {"模板 (2).zip", "new"}}), files());
+}
+
+TEST_F(SaveDownload, ANameHeldByWhatIsNotAFileIsPassedOverWithoutReadingIt) {
+  const std::string name = folder_ + "模板.zip";
+  ASSERT_EQ(0, mkfifo((folder_ + "fifo").c_str(), 0600));
+  const std::string held_by[] = {"a FIFO", "a link to a FIFO", "a folder"};
+  for (const std::string& what : held_by) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(name);
+    if (what == "a FIFO") {
+      ASSERT_EQ(0, mkfifo(name.c_str(), 0600));
+    }
+    if (what == "a link to a FIFO") std::filesystem::create_symlink(folder_ + "fifo", name);
+    if (what == "a folder") std::filesystem::create_directory(name);
+    const std::string link = serving("new");
+    if (link.empty()) {
+      GTEST_SKIP() << "cannot listen on a loopback port here";
+    }
+    // Should the run wait for a writer, one comes after 10 s, and the
+    // test fails rather than waits for ever.
+    std::atomic<bool> done{false}, woken{false};
+    std::thread writer([&] {
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+           !done && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (const std::string& fifo : {name, folder_ + "fifo"}) {
+        if (done) break;
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          woken = true;
+          close(fd);
+        }
+      }
+    });
+    std::string saved;
+    EXPECT_NO_THROW(saved = save(link));
+    done = true;
+    writer.join();
+    EXPECT_FALSE(woken);
+    EXPECT_EQ(folder_ + "模板 (2).zip", saved);
+    std::filesystem::remove(folder_ + "模板 (2).zip");
+  }
 }
 
 TEST_F(SaveDownload, ACutDownloadLeavesNothing) {

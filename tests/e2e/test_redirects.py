@@ -65,6 +65,8 @@ class Redirects(unittest.TestCase):
             ("19", "//host/x", None,
              page("tiyu", "http://mirror.template-site.invalid/t/followed.html", FOLLOWED[1]), [OWN], {}),
             ("20", "empty Location: not followed", None, page("dangzheng", OWN), FOLLOWED[:1], {}),
+            ("28", "two Locations: the first stands", None, page("fangdichan", *FOLLOWED),
+             [SITE + "/t/second.html", OWN], {}),
             ("21", "non-ASCII Location", None,
              page("junshi", SITE + "/sp%20ace/%C3%A9.html", FOLLOWED[1]), [OWN], {}),
             ("22", "download 300", f"downloading {D}lvyou.zip: The requested URL returned error: 300",
