@@ -1,7 +1,5 @@
 #include "net/http.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "tests/loopback.h"
 
 namespace deckfetch::net {
 namespace {
@@ -25,17 +24,7 @@ size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // A loopback port that takes connections into its backlog and never
 // answers them. Returns the socket and its port, or -1.
-std::pair<int, int> silent_port() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 8) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-    return {-1, 0};
-  return {s, ntohs(a.sin_port)};
-}
+std::pair<int, int> silent_port() { return tests::loopback_listener(); }
 
 size_t count_bytes(char*, size_t size, size_t count, void* context) {
   *static_cast<size_t*>(context) += size * count;
@@ -94,12 +83,7 @@ int trickling_port(int bytes, std::chrono::milliseconds gap) {
   if (s < 0) return -1;
   std::thread([s = s, bytes, gap] {
     const int client = accept(s, nullptr, nullptr);
-    char request[4096];
-    for (std::string seen; seen.find("\r\n\r\n") == std::string::npos;) {
-      const ssize_t n = read(client, request, sizeof request);
-      if (n <= 0) break;
-      seen.append(request, static_cast<size_t>(n));
-    }
+    tests::read_request_head(client);
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) +
                              "\r\nConnection: close\r\n\r\n";
     ssize_t ignored = write(client, head.data(), head.size());

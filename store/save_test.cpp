@@ -1,8 +1,6 @@
 #include "store/save.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include "base/failure.h"
 #include "store/files.h"
 #include "store/names.h"
+#include "tests/loopback.h"
 
 namespace deckfetch::store {
 namespace {
@@ -36,22 +35,11 @@ using testing::ThrowsMessage;
 // `length` bytes (the body's own when negative) and hanging up after the
 // body. Returns its address, or "" where no port can be had.
 std::string serving(const std::string& body, long length = -1) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-    return "";
-  std::thread([s, body, length] {
+  const auto [s, port] = tests::loopback_listener();
+  if (s < 0) return "";
+  std::thread([s = s, body, length] {
     const int client = accept(s, nullptr, nullptr);
-    char request[4096];
-    for (std::string seen; seen.find("\r\n\r\n") == std::string::npos;) {
-      const ssize_t n = read(client, request, sizeof request);
-      if (n <= 0) break;
-      seen.append(request, static_cast<size_t>(n));
-    }
+    tests::read_request_head(client);
     const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " +
                                std::to_string(length < 0 ? static_cast<long>(body.size()) : length) +
                                "\r\nConnection: close\r\n\r\n" + body;
@@ -63,7 +51,7 @@ std::string serving(const std::string& body, long length = -1) {
     close(client);
     close(s);
   }).detach();
-  return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/soft/2001/a.zip";
+  return "http://127.0.0.1:" + std::to_string(port) + "/soft/2001/a.zip";
 }
 
 class SaveDownload : public testing::Test {

@@ -9,9 +9,10 @@ import unittest
 import warnings
 
 import harness
+import sample_walk
 import server
 from harness import Session, nl, run
-from test_menu import MENU, listing
+from test_menu import MENU
 
 S = "http://template-site.invalid/soft/"
 
@@ -21,21 +22,8 @@ class Windows(unittest.TestCase):
         r = run("1\r\n", "sample", newnew="absent")
         self.assertEqual(r.rc, 0, r.stderr)
         self.assertTrue(r.stdout.startswith(MENU))
-        both = f"['{S}2019/1003.pptx', '{S}2019/1003.zip'] <卡通儿童教育课件>下载完毕"
-        self.assertEqual(r.stdout[len(MENU):].decode("utf-8"), nl("\n".join([
-            listing("moban", "jianjie", 1),
-            f"['{S}2019/1001.zip'] <蓝色简约商务汇报>下载完毕",
-            f"['{S}2019/1002.rar'] <水墨中国风年终总结>下载完毕",
-            "2",
-            listing("moban", "jianjie", 2),
-            both, both,
-            "2"]) + "\n"))
-        self.assertEqual(r.files, {
-            "蓝色简约商务汇报.zip": server.generated_bytes(48213, 1001),
-            "水墨中国风年终总结.rar": server.generated_bytes(65536, 1002),
-            "卡通儿童教育课件.pptx": server.generated_bytes(30011, 1003),
-            "卡通儿童教育课件.zip": server.generated_bytes(24000000, 1004),
-        })
+        self.assertEqual(r.stdout[len(MENU):].decode("utf-8"), nl("\n".join(sample_walk.LINES) + "\n"))
+        self.assertEqual(r.files, sample_walk.FILES)
 
     def test_titles_windows_refuses_still_land_as_files(self):
         r = run("1\r\n", "windows")

@@ -19,8 +19,8 @@ os.environ["DECKFETCH_BINARY"] = INSTALLED
 import unittest  # noqa: E402
 
 import harness  # noqa: E402
-import server  # noqa: E402
-from test_menu import MENU, listing  # noqa: E402
+import sample_walk  # noqa: E402
+from test_menu import MENU  # noqa: E402
 import test_store  # noqa: E402
 from test_store import ORIGIN, REFERRER, S  # noqa: E402
 
@@ -81,21 +81,8 @@ class Installed(unittest.TestCase):
         self.assertEqual(r.rc, 0, r.stderr)
         self.assertEqual(r.stderr, "")
         self.assertTrue(r.stdout.startswith(MENU))
-        both = f"['{S}2019/1003.pptx', '{S}2019/1003.zip'] <卡通儿童教育课件>下载完毕"
-        self.assertEqual(r.lines, [
-            listing("moban", "jianjie", 1),
-            f"['{S}2019/1001.zip'] <蓝色简约商务汇报>下载完毕",
-            f"['{S}2019/1002.rar'] <水墨中国风年终总结>下载完毕",
-            "2",
-            listing("moban", "jianjie", 2),
-            both, both,
-            "2"])
-        self.assertEqual(r.files, {
-            "蓝色简约商务汇报.zip": server.generated_bytes(48213, 1001),
-            "水墨中国风年终总结.rar": server.generated_bytes(65536, 1002),
-            "卡通儿童教育课件.pptx": server.generated_bytes(30011, 1003),
-            "卡通儿童教育课件.zip": server.generated_bytes(24000000, 1004),
-        })
+        self.assertEqual(r.lines, sample_walk.LINES)
+        self.assertEqual(r.files, sample_walk.FILES)
         for name, (link, page) in test_store.Origin.SAMPLE.items():
             self.assertEqual(r.attributes[name], {ORIGIN: S + link, REFERRER: f"{harness.SITE}/{page}"}, name)
 
