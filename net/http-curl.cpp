@@ -7,7 +7,6 @@
 
 #include "base/failure.h"
 #include "base/interrupt.h"
-#include "net/http_address.h"
 #include "net/progress.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
@@ -142,16 +141,12 @@ void http_get(const std::string& address, const get_request& request, const base
     curl_easy_setopt(c, CURLOPT_WRITEDATA, sink.context);
 
     const CURLcode code = curl_easy_perform(c);
-    if (r.refused) throw fail("The requested URL returned error: " + std::to_string(r.status));
+    if (r.refused) throw fail(refused_status(r.status));
     if (!r.redirect) {
       if (code != CURLE_OK) throw fail(reason_for(code, buffer, sink));
       return;
     }
-    if (redirects == limits.max_redirects)
-      throw fail("too many redirects: Maximum (" + std::to_string(limits.max_redirects) + ") redirects followed");
-    const std::string next = resolve_location(current, r.location);
-    if (!is_http_address(next)) throw fail("redirect to another scheme: " + r.location);
-    current = next;
+    current = next_hop(current, r.location, redirects, limits.max_redirects, doing + " " + address);
   }
 }
 

@@ -9,7 +9,6 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "net/http.h"
-#include "net/http_address.h"
 #include "net/progress.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
@@ -276,14 +275,9 @@ void http_get(const std::string& address, const get_request& request, const base
     x.session.reset();
     x = send_request(current, request, limits, fail);
     if (x.location.empty()) break;
-    if (redirects == limits.max_redirects)
-      throw fail("too many redirects: Maximum (" + std::to_string(limits.max_redirects) + ") redirects followed");
-    const std::string next = resolve_location(current, x.location);
-    if (!is_http_address(next)) throw fail("redirect to another scheme: " + x.location);
-    current = next;
+    current = next_hop(current, x.location, redirects, limits.max_redirects, doing + " " + address);
   }
-  if (request.error_status_fails && (x.status < 200 || x.status > 299))
-    throw fail("The requested URL returned error: " + std::to_string(x.status));
+  if (request.error_status_fails && (x.status < 200 || x.status > 299)) throw fail(refused_status(x.status));
   const HINTERNET get = x.get->request;
   DWORD length = 0, size = sizeof length;
   const bool known_length =

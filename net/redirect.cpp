@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/failure.h"
+#include "net/http_address.h"
+
 namespace deckfetch::net {
 
 namespace {
@@ -129,5 +132,17 @@ std::string resolve_location(std::string_view base_address, std::string_view ref
   if (target.has_query) out += "?" + target.query;
   return out;
 }
+
+std::string next_hop(const std::string& current, const std::string& location, long followed, long max_redirects,
+                     const std::string& failing) {
+  if (followed >= max_redirects)
+    throw base::failure(failing + ": too many redirects: Maximum (" + std::to_string(max_redirects) +
+                        ") redirects followed");
+  std::string next = resolve_location(current, location);
+  if (!is_http_address(next)) throw base::failure(failing + ": redirect to another scheme: " + location);
+  return next;
+}
+
+std::string refused_status(long status) { return "The requested URL returned error: " + std::to_string(status); }
 
 }  // namespace deckfetch::net

@@ -1,6 +1,9 @@
 #include "net/redirect.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "base/failure.h"
 
 namespace deckfetch::net {
 namespace {
@@ -71,6 +74,17 @@ TEST(ResolveLocation, KeepsTheSitesDoubledSlashesAndTakesOtherSchemes) {
 TEST(IsFollowedRedirect, TakesTheFiveRedirectsAlone) {
   for (long status : {301, 302, 303, 307, 308}) EXPECT_TRUE(is_followed_redirect(status)) << status;
   for (long status : {200, 300, 304, 305, 306, 309, 404}) EXPECT_FALSE(is_followed_redirect(status)) << status;
+}
+
+TEST(NextHop, FollowsUpToTheLimitToHttpAndHttpsOnly) {
+  using testing::ThrowsMessage;
+  const std::string page = "http://a/b/c.html";
+  EXPECT_EQ("http://a/b/d.html", next_hop(page, "d.html", 0, 5, "fetching"));
+  EXPECT_EQ("https://h/x", next_hop(page, "https://h/x", 4, 5, "fetching"));
+  EXPECT_THAT([&] { next_hop(page, "d.html", 5, 5, "fetching " + page); },
+              ThrowsMessage<base::failure>("fetching " + page + ": too many redirects: Maximum (5) redirects followed"));
+  EXPECT_THAT([&] { next_hop(page, "file:///etc/hostname", 0, 5, "fetching " + page); },
+              ThrowsMessage<base::failure>("fetching " + page + ": redirect to another scheme: file:///etc/hostname"));
 }
 
 }  // namespace
