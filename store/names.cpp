@@ -32,6 +32,22 @@ size_t first_character(std::string_view text) {
   return n;
 }
 
+// Whether a folder that compares names without regard to case could take
+// `name` for a temporary one: its ASCII letters in lower case, and the
+// Kelvin sign (U+212A), which ext4's case folding takes for "k".
+bool of_temporary_form(std::string_view name) {
+  std::string folded;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name.compare(i, 3, "\xE2\x84\xAA") == 0) {
+      folded += 'k';
+      i += 2;
+    } else {
+      folded += static_cast<char>(name[i] >= 'A' && name[i] <= 'Z' ? name[i] + ('a' - 'A') : name[i]);
+    }
+  }
+  return temporary_name_process(folded).has_value();
+}
+
 }  // namespace
 
 std::string extension_of(std::string_view link) {
@@ -66,8 +82,9 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
     name = std::string(t) + suffix + "." + std::string(e);
     if (name == "." || name == "..") name.assign(name.size(), '_');
     // A name of the temporary form could be taken for an unfinished
-    // download, and removed (store/leftovers.h).
-    if (temporary_name_process(name)) name[0] = '_';
+    // download, and removed (store/leftovers.h); in a case-blind folder it
+    // would even be the temporary file's own name.
+    if (of_temporary_form(name)) name[0] = '_';
     name = platform_file_name(name);
     if (name.size() <= name_limit || (t.size() == title_kept && e.empty())) return name;
     over += name.size() - name_limit;

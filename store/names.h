@@ -22,8 +22,10 @@ std::string extension_of(std::string_view link);
 // " (n)" before the "." when `n` is 2 or more. In the title and the
 // extension "/", "\" and NUL become "_". Then, in this order:
 // - each dot of a name that would be "." or ".." becomes "_";
-// - a name of the temporary form (temporary_name_process()) gets "_" for its
-//   leading ".", so no later run takes it for an unfinished download;
+// - a name of the temporary form (temporary_name_process()), whatever the
+//   case of its letters, gets "_" for its leading ".", so that no later run
+//   takes it for an unfinished download, nor a case-blind folder for this
+//   run's own temporary file;
 // - the platform's own rules apply (platform_file_name() in store/files.h:
 //   on Windows, characters it refuses become "_", trailing dots and blanks
 //   too, and a device name gets a leading "_").

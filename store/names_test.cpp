@@ -58,6 +58,11 @@ TEST(FileName, KeepsTheTitleAndMakesItSafe) {
       {".deckfetch-4242-0", "part", 1, "_deckfetch-4242-0.part"},
       {".deckfetch-4242-0", "part", 2, ".deckfetch-4242-0 (2).part"},
       {".deckfetch-x-0", "part", 1, ".deckfetch-x-0.part"},
+      // nor in a folder blind to case (exFAT, FAT, SMB, NTFS, ext4 with casefold)
+      {".DECKFETCH-1-0", "PART", 1, "_DECKFETCH-1-0.PART"},
+      {".DeckFetch-1-0", "Part", 1, "_DeckFetch-1-0.Part"},
+      {".dec\u212Afetch-1-0", "part", 1, "_dec\u212Afetch-1-0.part"},  // the Kelvin sign folds to "k"
+      {".DECKFETCH-1-0", "PARTS", 1, ".DECKFETCH-1-0.PARTS"},
       {"a", std::string(200, 'e'), 1, "a." + std::string(200, 'e')},  // fits: not cut
   };
   for (const row& r : rows) {
