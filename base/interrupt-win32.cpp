@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <string>
 
 #include "base/clean_up.h"
 #include "base/interrupt.h"
@@ -28,5 +29,7 @@ BOOL WINAPI note_event(DWORD event) {
 void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
 
 int interrupting_signal() { return received; }
+
+std::string interruption() { return received == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"; }
 
 }  // namespace deckfetch::base

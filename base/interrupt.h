@@ -1,19 +1,24 @@
-// base/interrupt.h: SIGINT and SIGTERM end the run cleanly: the transfer
-// or pause under way stops, its failure unwinds (removing any unfinished
-// file), and the entry exits with 128 plus the signal's number.
+// base/interrupt.h: the signals that end the run end it cleanly: the
+// transfer or pause under way stops, its failure unwinds (removing any
+// unfinished file), and the entry exits with 128 plus the signal's number.
 #pragma once
 
 #include <string>
 
 namespace deckfetch::base {
 
-// Catches SIGINT and SIGTERM from now on. The entry calls it once.
+// Catches from now on SIGINT, SIGTERM, SIGHUP (a closed terminal) and
+// SIGQUIT (Ctrl-\), and ignores SIGXFSZ, so that a write past the
+// file-size limit fails as a full disk does. SIGPIPE keeps its default: it
+// comes only while a line is written, when no unfinished file exists. On
+// Windows the console's events stand for SIGINT and SIGTERM. The entry
+// calls it once.
 void watch_for_interrupts();
 
 // The signal that asked the run to end, or 0.
 int interrupting_signal();
 
-// "interrupted by SIGINT" or "interrupted by SIGTERM", for the signal that
+// "interrupted by SIGINT", "… by SIGTERM" and so on, for the signal that
 // came.
 std::string interruption();
 
