@@ -12,8 +12,8 @@
 #include "store/files.h"
 
 // What only Linux has: renaming without replacing, open file description
-// locks, and the user.xdg attributes. A port to another POSIX system
-// starts here.
+// locks, syncing a whole file system, and the user.xdg attributes. A port
+// to another POSIX system starts here.
 
 namespace deckfetch::store {
 
@@ -41,7 +41,8 @@ bool still_named(int fd, const std::string& path) {
 }  // namespace
 
 temporary_file create_temporary(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Read back through this descriptor (same_bytes()), never opened again.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return {};
   // A sweep that opened the name in the moment before the lock removes it:
   // the name is then as good as taken.
@@ -50,7 +51,7 @@ temporary_file create_temporary(const std::string& path) {
     errno = EEXIST;
     return {};
   }
-  std::FILE* file = fdopen(fd, "wb");
+  std::FILE* file = fdopen(fd, "w+b");
   if (!file) {
     const int error = errno;
     unlink(path.c_str());
@@ -62,25 +63,57 @@ temporary_file create_temporary(const std::string& path) {
 }
 
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
-  // Renamed while still open, so this run holds the file until it has its
-  // name.
-  bool placed = renameat2(AT_FDCWD, t.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-  if (!placed && (errno == EINVAL || errno == ENOSYS)) {
-    // The file system cannot rename without replacing; a hard link cannot
-    // replace either.
-    placed = link(t.path.c_str(), path.c_str()) == 0;
-    if (placed) unlink(t.path.c_str());
-  }
-  if (placed) {
+  const auto fail = [&](int error) { return base::failure(doing + ": " + std::strerror(error)); };
+  const auto placed = [&t] {
     std::fclose(t.file);  // synced already: nothing is left to fail
     t = {};
     return true;
+  };
+  // Renamed while still open, so this run holds the file until it has its
+  // name.
+  if (renameat2(AT_FDCWD, t.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return placed();
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) throw fail(errno);
+  // The file system cannot rename without replacing (NFS, some FUSE file
+  // systems); a hard link cannot replace either.
+  if (link(t.path.c_str(), path.c_str()) == 0) {
+    unlink(t.path.c_str());
+    return placed();
   }
   if (errno == EEXIST) return false;
-  throw base::failure(doing + ": " + std::strerror(errno));
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) throw fail(errno);
+  // Nor can it link (exFAT and FAT through FUSE): the name is taken first by
+  // an empty file, created exclusively, which the rename then replaces.
+  const int taken = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (taken < 0) {
+    if (errno == EEXIST) return false;
+    throw fail(errno);
+  }
+  // Closed first: a FUSE file system keeps a replaced file that is open
+  // under a hidden name of its own.
+  struct stat ours {};
+  const bool known = fstat(taken, &ours) == 0;
+  close(taken);
+  if (rename(t.path.c_str(), path.c_str()) == 0) return placed();
+  const int error = errno;
+  struct stat named {};
+  if (known && lstat(path.c_str(), &named) == 0 && named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
+    unlink(path.c_str());
+  throw fail(error);
 }
 
-void remove_unless_held(const std::string& path, unsigned long) noexcept {
+void sync_folder(const std::string& folder, const std::string& doing) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw base::failure(doing + ": " + std::strerror(errno));
+  // EINVAL: a file system that cannot sync a folder alone (some network and
+  // FUSE file systems); syncing all of it takes the names along.
+  const bool synced = fsync(fd) == 0 || (errno == EINVAL && syncfs(fd) == 0);
+  const int error = errno;
+  close(fd);
+  if (!synced) throw base::failure(doing + ": " + std::strerror(error));
+}
+
+void remove_unless_held(const std::string& path) noexcept {
   // The lock, not the process number, tells: numbers repeat across process
   // namespaces and machines. Only a file whose lock this run can take at
   // once, and that still bears the name, goes; every remover holds the lock

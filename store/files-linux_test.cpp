@@ -64,8 +64,8 @@ TEST_F(Files, AHeldTemporaryFileIsNotRemovedAndAnUnheldOneIs) {
   temporary_file held = create_temporary(folder_ + ".deckfetch-1-0.part");
   ASSERT_NE(nullptr, held.file);
   write(".deckfetch-1-1.part", "left by a killed run");
-  remove_unless_held(folder_ + ".deckfetch-1-0.part", 1);
-  remove_unless_held(folder_ + ".deckfetch-1-1.part", 1);
+  remove_unless_held(folder_ + ".deckfetch-1-0.part");
+  remove_unless_held(folder_ + ".deckfetch-1-1.part");
   EXPECT_TRUE(exists(".deckfetch-1-0.part"));
   EXPECT_FALSE(exists(".deckfetch-1-1.part"));
   discard_temporary(held);
@@ -76,8 +76,8 @@ TEST_F(Files, ASweepLeavesWhatIsNoPlainFile) {
   write("target", "kept");
   ASSERT_EQ(0, symlink((folder_ + "target").c_str(), (folder_ + ".deckfetch-2-0.part").c_str()));
   ASSERT_EQ(0, mkdir((folder_ + ".deckfetch-2-1.part").c_str(), 0700));
-  remove_unless_held(folder_ + ".deckfetch-2-0.part", 2);
-  remove_unless_held(folder_ + ".deckfetch-2-1.part", 2);
+  remove_unless_held(folder_ + ".deckfetch-2-0.part");
+  remove_unless_held(folder_ + ".deckfetch-2-1.part");
   EXPECT_TRUE(std::filesystem::is_symlink(folder_ + ".deckfetch-2-0.part"));
   EXPECT_TRUE(exists(".deckfetch-2-1.part"));
   EXPECT_EQ("kept", read("target"));
@@ -93,7 +93,7 @@ TEST_F(Files, PlacingNeverReplacesAndTakesAFreeName) {
   EXPECT_EQ("other bytes", read("a.zip"));
   EXPECT_EQ("new bytes", read(".deckfetch-3-0.part"));
   // Still held while it waits for a name.
-  remove_unless_held(folder_ + ".deckfetch-3-0.part", 3);
+  remove_unless_held(folder_ + ".deckfetch-3-0.part");
   EXPECT_TRUE(exists(".deckfetch-3-0.part"));
   EXPECT_TRUE(place_temporary(t, folder_ + "a (2).zip", "storing a (2).zip"));
   EXPECT_EQ(nullptr, t.file);
@@ -101,6 +101,35 @@ TEST_F(Files, PlacingNeverReplacesAndTakesAFreeName) {
   EXPECT_FALSE(exists(".deckfetch-3-0.part"));
   discard_temporary(t);  // nothing left to do
   EXPECT_EQ("new bytes", read("a (2).zip"));
+}
+
+// A share that keeps locks per handle (SMB without POSIX extensions)
+// refuses a second open of the file this run holds locked; a name that
+// leads back to the file itself holds its bytes by definition.
+TEST_F(Files, TheComparisonReadsTheHeldFileAndNeverTakesItForAnother) {
+  temporary_file t = create_temporary(folder_ + ".deckfetch-5-0.part");
+  ASSERT_NE(nullptr, t.file);
+  std::fputs("downloaded", t.file);
+  ASSERT_TRUE(sync_temporary(t));
+  write("same.zip", "downloaded");
+  write("other.zip", "different!");
+  write("short.zip", "download");
+  ASSERT_EQ(0, symlink(".deckfetch-5-0.part", (folder_ + "link.zip").c_str()));
+  ASSERT_EQ(0, link(t.path.c_str(), (folder_ + "hard.zip").c_str()));
+  // A second open of the temporary name now finds other bytes, or none.
+  const std::string moved = folder_ + "moved-away";
+  ASSERT_EQ(0, rename(t.path.c_str(), moved.c_str()));
+  write(".deckfetch-5-0.part", "different!");
+  EXPECT_TRUE(same_bytes(t, folder_ + "same.zip"));
+  EXPECT_TRUE(same_bytes(t, folder_ + "same.zip")) << "read from the start again";
+  EXPECT_FALSE(same_bytes(t, folder_ + "other.zip"));
+  EXPECT_FALSE(same_bytes(t, folder_ + "short.zip"));
+  EXPECT_FALSE(same_bytes(t, folder_ + "absent.zip"));
+  EXPECT_FALSE(same_bytes(t, folder_ + "hard.zip")) << "the held file itself";
+  ASSERT_EQ(0, rename(moved.c_str(), t.path.c_str()));
+  EXPECT_FALSE(same_bytes(t, folder_ + "link.zip")) << "the held file itself";
+  EXPECT_EQ(".deckfetch-5-0.part", std::filesystem::read_symlink(folder_ + "link.zip").string());
+  discard_temporary(t);
 }
 
 TEST_F(Files, TroubleOtherThanATakenNameIsAFailureInTheUsersWords) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/failure.h"
 #include "store/files.h"
 
 // What any POSIX system does alike; what only Linux has is in
@@ -30,20 +29,16 @@ std::FILE* open_for_reading(const std::string& path) {
 
 bool sync_temporary(temporary_file& t) { return std::fflush(t.file) == 0 && fsync(fileno(t.file)) == 0; }
 
+bool same_file(std::FILE* a, std::FILE* b) {
+  struct stat x {}, y {};
+  return fstat(fileno(a), &x) == 0 && fstat(fileno(b), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 void discard_temporary(temporary_file& t) noexcept {
   // Removed while still open, so the name goes while this run holds it.
   if (!t.path.empty()) unlink(t.path.c_str());
   if (t.file) std::fclose(t.file);
   t = {};
-}
-
-void sync_folder(const std::string& folder, const std::string& doing) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw base::failure(doing + ": " + std::strerror(errno));
-  const bool synced = fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file system that cannot
-  const int error = errno;
-  close(fd);
-  if (!synced) throw base::failure(doing + ": " + std::strerror(error));
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.h"
 #include "store/files.h"
@@ -91,34 +92,60 @@ std::FILE* open_for_reading(const std::string& path) {
 }
 
 temporary_file create_temporary(const std::string& path) {
-  // Shared with no one: while this run has it open, no other run can open,
-  // rename or delete it (remove_unless_held()). DELETE lets this run
-  // remove it before it lets go.
-  std::FILE* file = open_file(path, GENERIC_WRITE | DELETE, 0, CREATE_NEW, _O_WRONLY, "wb");
+  // Shared with no one, and held until the file has its name or is gone:
+  // while this run has it open, no other run or program can open, rename or
+  // delete it (remove_unless_held()). DELETE lets this run rename and remove
+  // it through this handle.
+  std::FILE* file = open_file(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW, _O_RDWR, "w+b");
   if (!file) return {};
   return {file, path};
 }
 
+namespace {
+
+HANDLE handle_of(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
+}  // namespace
+
 bool sync_temporary(temporary_file& t) {
   if (std::fflush(t.file) != 0) return false;
-  if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))))) return true;
+  if (FlushFileBuffers(handle_of(t.file))) return true;
   errno = errno_for(GetLastError());
   return false;
 }
 
+bool same_file(std::FILE* a, std::FILE* b) {
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return GetFileInformationByHandle(handle_of(a), &x) && GetFileInformationByHandle(handle_of(b), &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
-  // A file open without sharing cannot be moved, so it is closed first;
-  // its bytes are on the disk already (sync_temporary()).
-  if (t.file) {
-    std::fclose(t.file);
-    t.file = nullptr;
+  // Named through the handle this run holds, so that the file is never let
+  // go of before it has its name; ReplaceIfExists false: a name that is
+  // taken stays as it is.
+  const std::wstring target = long_path(path);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+  const HANDLE h = handle_of(t.file);
+  if (!SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    errno = errno_for(error);
+    throw base::failure(doing + ": " + std::strerror(errno));
   }
-  if (MoveFileExW(long_path(t.path).c_str(), long_path(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    t = {};
-    return true;
-  }
+  // NTFS logs the rename; flushing the file commits the log that far, with
+  // the rename and every folder made before it.
+  const bool flushed = FlushFileBuffers(h);
   const DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  std::fclose(t.file);
+  t = {};
+  if (flushed) return true;
   errno = errno_for(error);
   throw base::failure(doing + ": " + std::strerror(errno));
 }
@@ -127,8 +154,7 @@ void discard_temporary(temporary_file& t) noexcept {
   if (t.file) {
     // Deleted through the handle, so the name goes while this run holds it.
     FILE_DISPOSITION_INFO gone{TRUE};
-    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file)));
-    const bool deleted = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+    const bool deleted = SetFileInformationByHandle(handle_of(t.file), FileDispositionInfo, &gone, sizeof gone);
     std::fclose(t.file);
     if (deleted) t.path.clear();
   }
@@ -136,7 +162,7 @@ void discard_temporary(temporary_file& t) noexcept {
   t = {};
 }
 
-// The move writes through to the disk (MOVEFILE_WRITE_THROUGH).
+// The names last once place_temporary() has flushed the file.
 void sync_folder(const std::string&, const std::string&) {}
 
 void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept {
@@ -167,28 +193,11 @@ void mark_origin(const std::string& path, const std::string& link, const std::st
 
 unsigned long process_id() { return GetCurrentProcessId(); }
 
-namespace {
-
-// Whether a process numbered `process` runs on this machine now. Where that
-// cannot be told, it is taken to run.
-bool process_is_running(unsigned long process) {
-  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
-  if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
-  CloseHandle(h);
-  return running;
-}
-
-}  // namespace
-
-void remove_unless_held(const std::string& path, unsigned long process) noexcept {
+void remove_unless_held(const std::string& path) noexcept {
   try {
-    // A run holds its file open without sharing, so deleting it fails with
-    // a sharing violation wherever that run is: the file stays. The process
-    // number covers the moment between closing and moving (place_temporary())
-    // for runs on this machine.
-    if (process != GetCurrentProcessId() && process_is_running(process)) return;
+    // A run holds its file open without sharing until the file has its
+    // name or is gone, so deleting it fails with a sharing violation
+    // wherever that run is, on this machine or another: the file stays.
     DeleteFileW(long_path(path).c_str());
   } catch (...) {  // out of memory: left for a later run
   }

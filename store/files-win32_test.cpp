@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,58 @@ TEST_F(WindowsFiles, PathsPastMaxPathWork) {
   EXPECT_EQ("whole", read_file(path));
   discard_temporary(u);
   EXPECT_EQ("(none)", read_file(temp));
+}
+
+// The file is held from creation until it has its name: while its name is
+// taken and the run compares, no sweep (here as from another machine, for a
+// process number that runs nowhere) and no second open can take it.
+TEST_F(WindowsFiles, TheTemporaryFileIsHeldWhileTheRunCompares) {
+  const std::string temp = root() + "/" + temporary_name(4000000000ul, 0);
+  const std::string taken = root() + "/a.zip";
+  ASSERT_TRUE(write_file(taken, "other bytes"));
+  ASSERT_TRUE(write_file(root() + "/same.zip", "new bytes"));
+  temporary_file t = held_temporary(temp, "new bytes");
+  ASSERT_NE(nullptr, t.file);
+  EXPECT_FALSE(place_temporary(t, taken, "storing a.zip"));
+  EXPECT_EQ("other bytes", read_file(taken));
+
+  remove_unless_held(temp);
+  EXPECT_EQ(nullptr, open_for_reading(temp)) << "a second open of the held file";
+  EXPECT_FALSE(same_bytes(t, taken));
+  EXPECT_TRUE(same_bytes(t, root() + "/same.zip"));
+  EXPECT_TRUE(same_bytes(t, root() + "/same.zip")) << "read from the start again";
+  EXPECT_TRUE(place_temporary(t, root() + "/a (2).zip", "storing a (2).zip"));
+  EXPECT_EQ(nullptr, t.file);
+  EXPECT_EQ("new bytes", read_file(root() + "/a (2).zip"));
+  EXPECT_EQ("(none)", read_file(temp));
+
+  // Once a run has let go of its file, the sweep takes it.
+  ASSERT_TRUE(write_file(temp, "left by a killed run"));
+  remove_unless_held(temp);
+  EXPECT_EQ("(none)", read_file(temp));
+}
+
+TEST_F(WindowsFiles, NamingThroughTheHandleNeverReplaces) {
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    const std::string name = root() + "/race " + std::to_string(round) + ".zip";
+    temporary_file first = held_temporary(root() + "/" + temporary_name(1, round), "first");
+    temporary_file second = held_temporary(root() + "/" + temporary_name(2, round), "second");
+    ASSERT_NE(nullptr, first.file);
+    ASSERT_NE(nullptr, second.file);
+    bool placed[2] = {false, false};
+    std::thread other([&] { placed[1] = place_temporary(second, name, "storing"); });
+    placed[0] = place_temporary(first, name, "storing");
+    other.join();
+    EXPECT_NE(placed[0], placed[1]);
+    EXPECT_EQ(placed[0] ? "first" : "second", read_file(name));
+    discard_temporary(first);
+    discard_temporary(second);
+    EXPECT_EQ(placed[0] ? "first" : "second", read_file(name)) << "discarding the other one";
+  }
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root())) left.insert(entry.path().filename().u8string());
+  EXPECT_EQ(50u, left.size());
 }
 
 }  // namespace

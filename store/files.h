@@ -25,36 +25,57 @@ struct temporary_file {
   std::string path;           // empty once placed or discarded
 };
 
-// Creates the file at `path` for writing, failing if it exists; `file` is
-// nullptr then, with errno set. A name another run's sweep holds at that
-// moment counts as taken (EEXIST): the caller picks the next one.
+// Creates the file at `path` for writing and reading back, failing if it
+// exists; `file` is nullptr then, with errno set. A name another run's
+// sweep holds at that moment counts as taken (EEXIST): the caller picks the
+// next one.
 temporary_file create_temporary(const std::string& path);
 
-// Writes out what `t` buffers and waits until its bytes are on the disk;
-// false with errno when that fails.
+// Writes out what `t` buffers and waits until its bytes, and its marks
+// (mark_origin()), are on the disk; false with errno when that fails.
 bool sync_temporary(temporary_file& t);
 
-// Gives the synced file `t` the name `path` unless that name is taken;
-// false when it is, with `t` still to be discarded. On true `t` is done
-// with. Throws failure "`doing`: reason" for any other trouble.
+// Whether the file at `path` holds the same bytes as `t`, which is read
+// through the handle this run holds (a lock or a share that refuses a
+// second open of it does not matter). False when `path` leads to `t`'s own
+// file (a link to it, or a name that differs in case), to what is not a
+// regular file, or to nothing that can be opened.
+bool same_bytes(temporary_file& t, const std::string& path);
+
+// Whether `a` and `b` are open on one file: the same device and inode, on
+// Windows the same volume and file ID. False where that cannot be told.
+bool same_file(std::FILE* a, std::FILE* b);
+
+// Gives the synced file `t` the name `path` unless that name is taken, in
+// whatever way the file system allows, never replacing what is there;
+// false when the name is taken, with `t` still to be discarded. On true `t`
+// is done with. Throws failure "`doing`: reason" for any other trouble; on
+// Windows, where the name is made to last through a power cut here (on
+// Linux by sync_folder()), trouble after the name is given leaves the file
+// under it and `t` done with.
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing);
 
 // Removes and closes `t`, whatever is left of it.
 void discard_temporary(temporary_file& t) noexcept;
 
-// Makes a name just given in `folder` last through a power cut. Throws
-// failure "`doing`: reason".
+// Makes the names just given in `folder` last through a power cut: on
+// Linux, the folder synced, or where the file system cannot sync a folder
+// (EINVAL) the whole file system it is on; on Windows nothing is left to
+// do (place_temporary()). Throws failure "`doing`: reason".
 void sync_folder(const std::string& folder, const std::string& doing);
 
-// Removes the temporary file at `path`, named for process `process`, unless
-// a run holds it (create_temporary()) or whether one does cannot be told.
-void remove_unless_held(const std::string& path, unsigned long process) noexcept;
+// Removes the temporary file at `path` unless a run holds it
+// (create_temporary()), wherever that run is, or whether one does cannot
+// be told.
+void remove_unless_held(const std::string& path) noexcept;
 
 // This process's number, to keep temporary names apart.
 unsigned long process_id();
 
-// Marks the stored file at `path` with where it came from: the download
-// `link` and the page `referrer` it was found on (store/origin.h). On
+// Marks the file at `path` with where it came from: the download `link`
+// and the page `referrer` it was found on (store/origin.h). A temporary
+// file is marked before it is synced and named, and the mark moves with it,
+// so a file that has its name has its mark. On
 // Linux the extended attributes user.xdg.origin.url and
 // user.xdg.referrer.url, as curl and wget write them; on Windows the stream
 // Zone.Identifier, as browsers do. A mark already there is left as it is.

@@ -1,7 +1,6 @@
 #include "store/leftovers.h"
 
 #include <filesystem>
-#include <utility>
 #include <vector>
 
 #include "store/files.h"
@@ -11,15 +10,15 @@ namespace deckfetch::store {
 
 void remove_leftovers(const std::string& folder) noexcept {
   try {
-    std::vector<std::pair<std::string, unsigned long>> found;
+    std::vector<std::string> found;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(native_path(folder), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::string name = it->path().filename().u8string();
-      if (const auto process = temporary_name_process(name)) found.emplace_back(name, *process);
+      if (temporary_name_process(name)) found.push_back(name);
     }
     // Removed after the listing, which a removal could upset.
-    for (const auto& [name, process] : found) remove_unless_held(folder + name, process);
+    for (const std::string& name : found) remove_unless_held(folder + name);
   } catch (...) {  // out of memory: what is left over stays for a later run
   }
 }

@@ -33,19 +33,6 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
   return written * size;
 }
 
-bool same_bytes(const std::string& a, const std::string& b) {
-  using file = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-  const file x(open_for_reading(a), &std::fclose), y(open_for_reading(b), &std::fclose);
-  if (!x || !y) return false;
-  std::vector<char> p(64 * 1024), q(64 * 1024);
-  for (;;) {
-    const size_t m = std::fread(p.data(), 1, p.size(), x.get());
-    const size_t n = std::fread(q.data(), 1, q.size(), y.get());
-    if (m != n || std::memcmp(p.data(), q.data(), m) != 0) return false;
-    if (m < p.size()) return std::feof(x.get()) && std::feof(y.get());
-  }
-}
-
 }  // namespace
 
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
@@ -75,21 +62,26 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   file_sink sink{temp.file, &storing_first, {}};
   net::http_get(link, {{}, true, first_name, progress_where}, limits,
                 {write_to_file, &sink, &sink.error}, "downloading");
-  // Bytes on the disk before the name, the name on the disk before the
-  // caller reports the file as stored.
+  // The mark before the sync, and both before the name: a file that has
+  // its name is whole and marked. The name on the disk before the caller
+  // reports the file as stored.
+  mark_origin(temp.path, link, referrer);
   if (!sync_temporary(temp)) throw fail();
 
   for (unsigned n = 1;; ++n) {
     const std::string name = file_name(title, extension, n);
     const std::string path = folder + name;
     if (place_temporary(temp, path, storing(name))) {
+      // Named now: should the folder's sync fail, the file stays under its
+      // name, whole and marked, and the failure ends the run without a line.
       unfinished.release();
       sync_folder(folder, storing(name));
-    } else if (!same_bytes(path, temp.path)) {
-      continue;
+      return path;
     }
-    mark_origin(path, link, referrer);
-    return path;
+    if (same_bytes(temp, path)) {
+      mark_origin(path, link, referrer);
+      return path;
+    }
   }
 }
 

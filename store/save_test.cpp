@@ -96,6 +96,20 @@ TEST_F(SaveDownload, OtherBytesUnderTheNameTakeTheNextOneAndTheSameBytesStandFor
   EXPECT_EQ((std::map<std::string, std::string>{{"模板.zip", "other"}, {"模板 (2).zip", "new"}}), files());
 }
 
+TEST_F(SaveDownload, ANameThatLeadsToTheTemporaryFileIsNeverTheSameBytes) {
+  // The link dangles until the run creates its first temporary file.
+  const std::string temporary = temporary_name(process_id(), 0);
+  std::filesystem::create_symlink(temporary, folder_ + "模板.zip");
+  const std::string link = serving("new");
+  if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
+  EXPECT_EQ(folder_ + "模板 (2).zip", save(link));
+  EXPECT_EQ(temporary, std::filesystem::read_symlink(folder_ + "模板.zip").string());
+  EXPECT_FALSE(std::filesystem::exists(folder_ + temporary));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_ + "模板 (2).zip")));
+  std::ifstream in(folder_ + "模板 (2).zip", std::ios::binary);
+  EXPECT_EQ("new", std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
 TEST_F(SaveDownload, ANameHeldByWhatIsNotAFileIsPassedOverWithoutReadingIt) {
   const std::string name = folder_ + "模板.zip";
   ASSERT_EQ(0, mkfifo((folder_ + "fifo").c_str(), 0600));

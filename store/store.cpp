@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "base/console.h"
 #include "base/failure.h"
@@ -13,6 +14,27 @@
 #include "store/save.h"
 
 namespace deckfetch::store {
+
+namespace {
+
+// Makes `folder` with the parents it lacks, and syncs each of them and the
+// folder that holds the first: a file is only as lasting as the names of
+// the folders above it.
+void make_folder(const std::string& folder) {
+  const std::string doing = "creating folder " + folder;
+  // The folders made, the deepest first, then the one that holds them.
+  std::vector<std::filesystem::path> synced;
+  std::error_code ec;
+  for (auto p = native_path(folder).parent_path();; p = p.parent_path()) {
+    synced.push_back(p);
+    if (std::filesystem::exists(p, ec) || p == p.parent_path() || p.parent_path().empty()) break;
+  }
+  if (!std::filesystem::create_directories(native_path(folder), ec) && ec)
+    throw base::failure(doing + ": " + ec.message());
+  for (const auto& p : synced) sync_folder(p.u8string(), doing);
+}
+
+}  // namespace
 
 void store_download(const std::string& link, const std::string& title,
                     const std::vector<std::string>& links, const std::string& referrer,
@@ -27,8 +49,7 @@ void store_download(const std::string& link, const std::string& title,
   const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
   if (ec) throw base::failure("looking for folder " + folder + ": " + ec.message());
-  if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
-    throw base::failure("creating folder " + folder + ": " + ec.message());
+  if (!folder_was_there) make_folder(folder);
 
   // save_download() marks the file with its origin before it returns, so a
   // file the line below reports as stored carries it.
