@@ -13,8 +13,10 @@ expected text with "\\n" and pass it through nl().
 import atexit
 import contextlib
 import ctypes
+import errno
 import os
 import pty
+import resource
 import select
 import shutil
 import subprocess
@@ -55,13 +57,14 @@ def stored_name(linux, windows):
 
 
 class Run:
-    def __init__(self, rc, stdout, stderr, requests, files, attributes=None):
+    def __init__(self, rc, stdout, stderr, requests, files, attributes=None, trace=None):
         self.rc = rc
         self.stdout = stdout          # bytes, exactly as written
         self.stderr = stderr          # text
         self.requests = requests      # what the site received, in order
         self.files = files            # name -> bytes in /newnew/ after the run, or None
         self.attributes = attributes  # name -> {extended attribute: text}
+        self.trace = trace            # what strace wrote, when the run was traced
 
     @property
     def lines(self):
@@ -78,9 +81,14 @@ def folder_attributes(folder):
     """name -> {attribute: value as text} for the files of `folder`."""
     if os.path.islink(folder) or not os.path.isdir(folder) or not hasattr(os, "listxattr"):
         return None
-    return {name: {a: os.getxattr(os.path.join(folder, name), a).decode("utf-8", "replace")
-                   for a in os.listxattr(os.path.join(folder, name))}
-            for name in os.listdir(folder)}
+    try:
+        return {name: {a: os.getxattr(os.path.join(folder, name), a).decode("utf-8", "replace")
+                       for a in os.listxattr(os.path.join(folder, name))}
+                for name in os.listdir(folder)}
+    except OSError as e:
+        if e.errno == errno.ENOTSUP:   # a file system without them (exFAT)
+            return None
+        raise
 
 
 def folder_contents(folder):
@@ -94,19 +102,26 @@ def folder_contents(folder):
 
 
 class Session:
-    """A deckfetch run under way, with its own root and sample site."""
+    """A deckfetch run under way, with its own root and sample site.
+
+    Beyond run()'s options: `strace` (a list of strace options) runs the
+    program under strace inside the root, its output in Run.trace; `root`
+    is the folder made the private root (one on a file system of the
+    test's); `file_size_limit` is the run's RLIMIT_FSIZE in bytes."""
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
-                 wine_debug="-all", pid_namespace=False, user=None):
+                 wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
+                 file_size_limit=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
+        self.trace_path = None
         self.listeners = []
         self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
         else:
-            root = os.path.join(self.workdir, "root")
+            root = root or os.path.join(self.workdir, "root")
             os.makedirs(root)
         self.newnew = os.path.join(root, "newnew")
         private_files = []
@@ -147,17 +162,27 @@ class Session:
             env.pop("DISPLAY", None)
             command, cwd = [WINE, "C:\\deckfetch.exe"], root
         else:
-            command, cwd = [PRIVATE_ROOT, root, *private_files, "--", BINARY], None
+            program = [BINARY]
+            if strace is not None:
+                # Written inside the root, read before the root goes.
+                self.trace_path = os.path.join(root, "tmp", "strace.txt")
+                program = ["/usr/bin/strace", "-f", "-qq", "-o", "/tmp/strace.txt", *strace, BINARY]
+                private_files += ["--bind", os.path.dirname(os.path.realpath(BINARY))]
+            command, cwd = [PRIVATE_ROOT, root, *private_files, "--", *program], None
         # With no answer, standard input is a pipe held open: the program
         # waits at the prompt. A `stdin` given replaces both.
         with open(answer_path, "rb") as answer_file:
             if stdin is None:
                 stdin = subprocess.PIPE if answer is None else answer_file
+            limit = None
+            if file_size_limit is not None:
+                def limit():
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
             self.proc = subprocess.Popen(command, stdin=stdin,
                                          stdout=subprocess.PIPE if stdout is None else stdout,
                                          cwd=cwd,
                                          stderr=subprocess.PIPE if stderr is None else stderr,
-                                         env=env)
+                                         env=env, preexec_fn=limit)
 
     def start_tls_side(self, folder):
         """One TLS listener for each kind of certificate (tls.HOSTS), their
@@ -210,9 +235,13 @@ class Session:
             # the next one arrived (a redirect); their order is that of arrival.
             requests = sorted(self.site.requests + [q for site in self.listeners for q in site.requests],
                               key=lambda r: r["start"])
+            trace = None
+            if self.trace_path:
+                with open(self.trace_path, encoding="utf-8", errors="replace") as f:
+                    trace = f.read()
             return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
                        requests, folder_contents(self.newnew) if look else None,
-                       folder_attributes(self.newnew) if look else None)
+                       folder_attributes(self.newnew) if look else None, trace)
         finally:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
@@ -286,10 +315,11 @@ def is_root():
 
 @contextlib.contextmanager
 def mounted(kind, size_mib, options=""):
-    """A file system of `kind` ("tmpfs", or "ext4" in an image file on a loop
-    device) of `size_mib` MiB, mounted on a fresh folder; yields a Mount.
-    Needs root. The mount and the loop device are removed however the test
-    ends."""
+    """A file system of `kind` of `size_mib` MiB, mounted on a fresh folder;
+    yields a Mount. `kind` is "tmpfs", "ext4" in an image file on a loop
+    device, or "exfat" the same way, mounted through FUSE (exfat-fuse), which
+    compares names without regard to case. Needs root. The mount and the
+    loop device are removed however the test ends."""
     require(is_root(), "mounting a file system needs root")
     work = tempfile.mkdtemp(prefix="deckfetch-mount-")
     m = Mount(os.path.join(work, "mnt"), None, options)
@@ -300,17 +330,20 @@ def mounted(kind, size_mib, options=""):
             m.options = ",".join(o for o in (f"size={size_mib}m", options) if o)
             m.kind = "tmpfs"
         else:
-            require(os.path.exists("/dev/loop-control") and shutil.which("losetup") and
-                    shutil.which("mkfs.ext4"), "no loop devices or mkfs.ext4 here")
+            make = {"ext4": ["mkfs.ext4", "-q", "-F", "-b", "4096"], "exfat": ["mkfs.exfat"]}[kind]
+            require(os.path.exists("/dev/loop-control") and shutil.which("losetup") and shutil.which(make[0]),
+                    f"no loop devices or {make[0]} here")
+            if kind == "exfat":
+                require(os.path.exists("/dev/fuse") and os.path.exists("/sbin/mount.exfat-fuse"),
+                        "no FUSE or exfat-fuse here")
             image = os.path.join(work, "image")
             with open(image, "wb") as f:
                 f.truncate(size_mib << 20)
-            subprocess.run(["mkfs.ext4", "-q", "-F", "-b", "4096", image], check=True,
-                           stdout=subprocess.DEVNULL)
+            subprocess.run(make + [image], check=True, stdout=subprocess.DEVNULL)
             found = subprocess.run(["losetup", "--find", "--show", image], capture_output=True, text=True)
             require(found.returncode == 0, "no free loop device: " + found.stderr.strip())
             m.source = found.stdout.strip()
-            m.kind = "ext4"
+            m.kind = {"ext4": "ext4", "exfat": "exfat-fuse"}[kind]
         m.mount()
         if m.kind == "ext4":
             os.rmdir(os.path.join(m.folder, "lost+found"))  # the folder holds downloads alone
@@ -318,7 +351,7 @@ def mounted(kind, size_mib, options=""):
         yield m
     finally:
         m.unmount()
-        if m.kind == "ext4" and m.source:
+        if m.kind in ("ext4", "exfat-fuse") and m.source:
             subprocess.run(["losetup", "-d", m.source])
         shutil.rmtree(work, ignore_errors=True)
 

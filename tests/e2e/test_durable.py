@@ -1,10 +1,13 @@
 """What a completion line reports stays stored: through a power cut, beside
-another run writing into the same folder, and when the file system refuses
-the origin marks; and a full or read-only folder fails cleanly."""
+another run writing into the same folder, when the file system refuses the
+origin marks, a folder sync or renaming without replacing, in a folder that
+is blind to case, and when a name leads back to the run's own temporary
+file; and a full or read-only folder, or a file-size limit, fails cleanly."""
 
 import fcntl
 import hashlib
 import os
+import re
 import shutil
 import signal
 import struct
@@ -33,6 +36,9 @@ FILL = {"一.zip": ("2053/1.zip", "ppt/fill1.html", MiB, 401),
         "三.zip": ("2053/3.zip", "ppt/fill3.html", 2 * MiB, 403)}
 LONG_LINK = "2054/" + "x" * (5000 - len(S) - len("2054/") - len(".zip")) + ".zip"
 SAME = {"只读.zip": ("2055/same.zip", "ppt/same.html", 4096, 601)}
+# Category 7: a title of the temporary form of process 1, in capitals.
+CASE = {"_DECKFETCH-1-0.PART": ("2056/case.PART", "ppt/case1.html", 3000, 701),
+        "Case (2).zip": ("2056/case.zip", "ppt/case2.html", 2000, 702)}
 
 # EXT4_IOC_SHUTDOWN with EXT4_GOING_FLAGS_NOLOGFLUSH: the file system stops
 # at once, as at a power cut, and what its journal did not yet hold is lost.
@@ -95,6 +101,49 @@ class PowerCut(unittest.TestCase):
             self.assertEqual(r.rc, 0, r.stderr)
             self.assertEqual({n: digest(d) for n, d in r.files.items()},
                              {n: digest(d) for n, d in served(CUT).items()})
+
+    def test_a_new_folder_and_its_first_file_are_whole_after_a_power_cut(self):
+        with mounted("ext4", 64) as m:
+            # The run's root lies on the file system that is cut, made just
+            # before it and synced by nothing else: the run creates /newnew/
+            # there. (ext4's journal takes every earlier name along with any
+            # sync; FolderSyncs shows which folders the run syncs itself.)
+            root = os.path.join(m.folder, "run", "root")
+            s = Session("1\n", "durable", newnew="absent", root=root)
+            try:
+                s.wait_for_output(DONE, 1)
+                try:
+                    cut_power(m.folder)
+                except OSError as e:
+                    require(False, f"the file system cannot be shut down here: {e}")
+                r = s.wait(timeout=60, look=False)
+            except BaseException:
+                if s.proc.poll() is None:
+                    s.proc.kill()
+                s.wait(timeout=30, look=False)
+                raise
+            self.assertEqual(r.rc, 1, "the run went on past the cut")
+            self.assertEqual(completion_lines(r)[:1], line_of({"甲.zip": CUT["甲.zip"]}))
+            m.unmount()
+            m.mount()
+            on_disk = harness.folder_contents(os.path.join(root, "newnew"))
+            self.assertIsNotNone(on_disk, "/newnew/ is gone")
+            self.assertIn("甲.zip", on_disk)
+            self.assertEqual(digest(on_disk["甲.zip"]), digest(served(CUT)["甲.zip"]))
+
+
+def completion_lines(r):
+    return [line for line in r.lines if "下载完毕" in line]
+
+
+def line_of(files):
+    return [f"['{S}{link}'] <{name[:name.rindex('.')]}>下载完毕" for name, (link, *_) in files.items()]
+
+
+def strace(*options):
+    """strace options for Session, or a skip where strace is missing."""
+    require(os.path.exists("/usr/bin/strace"), "no strace here (package strace)")
+    return ["-y", *options]
 
 
 def started_together(first, second, when):
@@ -221,6 +270,94 @@ class FolderThatFails(unittest.TestCase):
             finally:
                 r = s.wait(timeout=60)
             self.check_clean_failure(r, "二.zip", "Read-only file system", ["一.zip"])
+
+    def test_a_download_past_the_file_size_limit(self):
+        # `ulimit -f` of 1.5 MiB: the third download, of 2 MiB, goes past it.
+        r = Session("4\n", "durable", file_size_limit=3 * MiB // 2).wait()
+        self.check_clean_failure(r, "三.zip", "File too large", ["一.zip", "二.zip"])
+
+
+@unittest.skipIf(WINDOWS, "strace")
+class FolderSyncs(unittest.TestCase):
+    def test_every_folder_the_run_makes_is_synced_with_its_parent_before_the_first_line(self):
+        r = Session("6\n", "durable", newnew="absent", strace=strace("-e", "trace=fsync,syncfs,write")).wait()
+        self.assertEqual(r.rc, 0, r.stderr)
+        first_line = re.search(r"write\(1<[^>]*>, \"\['", r.trace)
+        self.assertTrue(first_line, r.trace)
+        before = r.trace[:first_line.start()]
+        for folder in ("/newnew", "/"):
+            self.assertRegex(before, rf"fsync\(\d+<{folder}>\) += 0", folder)
+
+    def test_a_refused_folder_sync_leaves_no_false_line_and_no_unmarked_file(self):
+        cases = [  # (what, the injection into the fsync of /newnew/, what strace saw, status, error line,
+                   # reported)
+            ("EINVAL: the whole file system is synced instead", "error=EINVAL", "(INJECTED)", 0, "", True),
+            ("EIO: the file stays, whole and marked, without a line", "error=EIO", "(INJECTED)", 1,
+             "deckfetch: error: storing 只读.zip in /newnew/: Input/output error\n", False),
+            ("SIGKILL right after the name is given", "signal=SIGKILL", "+++ killed by SIGKILL +++",
+             -signal.SIGKILL, "", False),
+        ]
+        for what, injection, seen, status, error, reported in cases:
+            with self.subTest(what):
+                r = Session("6\n", "durable", strace=strace("-P", "/newnew", "-e", "trace=fsync,syncfs",
+                                                             "-e", "inject=fsync:" + injection)).wait()
+                self.assertEqual(r.rc, status, r.stderr)
+                self.assertEqual(r.stderr, error)
+                self.assertIn(seen, r.trace)
+                self.assertEqual(completion_lines(r), line_of(SAME) if reported else [])
+                self.assertEqual(r.files, served(SAME))
+                self.assertEqual(r.attributes, marks(SAME))
+                if reported:
+                    self.assertRegex(r.trace, r"syncfs\(\d+</newnew>\) += 0")
+
+    def test_naming_without_renameat2_never_replaces_a_file(self):
+        cases = [  # (what, injections)
+            ("renameat2 refused: a hard link", ["inject=renameat2:error=EINVAL"]),
+            ("hard links refused too: the name taken first", ["inject=renameat2:error=EINVAL",
+                                                              "inject=link,linkat:error=EPERM"]),
+        ]
+        for what, injections in cases:
+            with self.subTest(what):
+                options = ["-e", "trace=renameat2,link,linkat,rename"]
+                for injection in injections:
+                    options += ["-e", injection]
+                r = Session("6\n", "durable", preload={"只读.zip": b"other bytes"}, strace=strace(*options)).wait()
+                self.assertEqual(r.rc, 0, r.stderr)
+                self.assertEqual(r.files, {"只读.zip": b"other bytes", "只读 (2).zip": served(SAME)["只读.zip"]})
+                # each refused once for each name tried
+                self.assertEqual(r.trace.count("(INJECTED)"), 2 * len(injections), r.trace)
+                self.assertEqual(r.attributes["只读 (2).zip"], marks(SAME)["只读.zip"])
+                self.assertEqual(completion_lines(r), line_of(SAME))
+
+
+@unittest.skipIf(WINDOWS, "PID namespaces, loop devices and FUSE")
+class NamesThatLeadBack(unittest.TestCase):
+    def test_a_link_to_the_temporary_name_is_passed_over_and_left(self):
+        folder = tempfile.mkdtemp(prefix="deckfetch-link-")
+        try:
+            os.symlink(".deckfetch-1-0.part", os.path.join(folder, "只读.zip"))   # process 1's first
+            r = Session("6\n", "durable", newnew=("bind", folder), pid_namespace=True).wait(look=False)
+            self.assertEqual(r.rc, 0, r.stderr)
+            self.assertEqual(completion_lines(r), line_of(SAME))
+            self.assertEqual(sorted(os.listdir(folder)), ["只读 (2).zip", "只读.zip"])
+            self.assertEqual(os.readlink(os.path.join(folder, "只读.zip")), ".deckfetch-1-0.part")
+            self.assertFalse(os.path.islink(os.path.join(folder, "只读 (2).zip")))
+            with open(os.path.join(folder, "只读 (2).zip"), "rb") as f:
+                self.assertEqual(f.read(), served(SAME)["只读.zip"])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_case_blind_folder_stores_a_title_of_the_temporary_form_elsewhere(self):
+        # exFAT through FUSE: it compares names without regard to case, and
+        # can neither rename without replacing nor link.
+        with mounted("exfat", 32) as m:
+            with open(os.path.join(m.folder, "CASE.zip"), "wb") as f:
+                f.write(b"other bytes")
+            r = Session("7\n", "durable", newnew=("bind", m.folder), pid_namespace=True).wait()
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.files, dict(served(CASE), **{"CASE.zip": b"other bytes"}))
+        self.assertEqual(completion_lines(r), [f"['{S}2056/case.PART'] <.DECKFETCH-1-0>下载完毕",
+                                               f"['{S}2056/case.zip'] <Case>下载完毕"])
 
 
 if __name__ == "__main__":

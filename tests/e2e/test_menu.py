@@ -73,7 +73,8 @@ class Answers(unittest.TestCase):
 class Prompt(unittest.TestCase):
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_an_interrupt_at_the_prompt_ends_the_run_at_once(self):
-        for sig, status, name in [(signal.SIGINT, 130, "SIGINT"), (signal.SIGTERM, 143, "SIGTERM")]:
+        for sig, status, name in [(signal.SIGINT, 130, "SIGINT"), (signal.SIGTERM, 143, "SIGTERM"),
+                                  (signal.SIGHUP, 129, "SIGHUP"), (signal.SIGQUIT, 131, "SIGQUIT")]:
             with self.subTest(signal=name):
                 s = Session(None, "walk")   # the answer never comes
                 try:

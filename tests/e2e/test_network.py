@@ -53,8 +53,10 @@ class Network(unittest.TestCase):
         self.assertEqual({k.lower() for k, _ in download["headers"]}, own)
 
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
-        # Wine turns SIGINT into Ctrl-C for the Windows program.
-        signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [(signal.SIGTERM, 143)])
+        # Wine turns SIGINT into Ctrl-C for the Windows program. SIGHUP comes
+        # with a closed terminal, SIGQUIT with Ctrl-\.
+        signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [(signal.SIGTERM, 143), (signal.SIGHUP, 129),
+                                                                (signal.SIGQUIT, 131)])
         for sig, status in signals:
             with self.subTest(signal=sig):
                 s = Session("5\n", "network")
@@ -69,7 +71,7 @@ class Network(unittest.TestCase):
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.files, {})
                 self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
-                                 "2021/held.zip: interrupted by SIG(INT|TERM)\r?\n$")
+                                 "2021/held.zip: interrupted by " + signal.Signals(sig).name + "\r?\n$")
 
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):
