@@ -13,16 +13,19 @@ namespace deckfetch::store {
 // "/") under file_name(`title`, `extension`) (store/names.h), and returns
 // the path that holds it. The body is streamed into a hidden temporary file
 // ".deckfetch-….part", held by this run alone (store/files.h), that is
-// synced to the disk and renamed only once complete, the folder synced
-// after, and removed when anything fails: no final name ever holds part of
-// a file, and what this returns survives a power cut. A final name
-// already taken by the same bytes stands for this download; one taken by
-// other bytes is left alone and the next free name "title (2).ext", … is
-// used. Either way the file is marked as fetched from `link`, found on the
-// page at `referrer`, where the file system lets it be (mark_origin(),
-// store/files.h). An error status (400 or more) fails the download. A
-// terminal shows its progress, after `progress_where` (net/progress.h).
-// Throws failure naming the link, or the file being stored and the folder.
+// marked as fetched from `link`, found on the page at `referrer`, where the
+// file system lets it be (mark_origin()), synced to the disk, and named
+// only once complete, the folder synced after; it is removed when anything
+// fails before it has its name: no final name ever holds part of a file,
+// and what this returns survives a power cut. Should the folder's sync
+// fail, the file stays under its name, whole and marked, and this throws.
+// A final name already taken by the same bytes stands for this download
+// (and gets a mark it lacks); one taken by other bytes, or one that leads
+// to the temporary file itself, is left alone and the next free name
+// "title (2).ext", … is used. An error status (400 or more) fails the
+// download. A terminal shows its progress, after `progress_where`
+// (net/progress.h). Throws failure naming the link, or the file being
+// stored and the folder.
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where = {});
