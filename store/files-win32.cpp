@@ -178,8 +178,11 @@ void mark_origin(const std::string& path, const std::string& link, const std::st
       return;
     const std::wstring stream = long_path(path) + L":Zone.Identifier";
     // CREATE_NEW: a mark already there is left as it is. Any failure leaves
-    // the file unmarked.
-    const HANDLE h = CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // the file unmarked. A temporary file is held open with DELETE access,
+    // which a stream of it opened without FILE_SHARE_DELETE could conflict
+    // with; sharing is otherwise kept per stream.
+    const HANDLE h = CreateFileW(stream.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     const std::string text = zone_identifier(link, referrer);
     DWORD written = 0;
