@@ -167,6 +167,8 @@ class Session:
                 # Written inside the root, read before the root goes.
                 self.trace_path = os.path.join(root, "tmp", "strace.txt")
                 program = ["/usr/bin/strace", "-f", "-qq", "-o", "/tmp/strace.txt", *strace, BINARY]
+                if "ASAN_OPTIONS" in env:   # LeakSanitizer cannot stop a traced process's threads
+                    env["ASAN_OPTIONS"] += ":detect_leaks=0"
                 private_files += ["--bind", os.path.dirname(os.path.realpath(BINARY))]
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", *program], None
         # With no answer, standard input is a pipe held open: the program
