@@ -27,7 +27,13 @@ void watch_for_interrupts() {
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns at once
-  for (const watched_signal& s : watched) sigaction(s.number, &action, nullptr);
+  for (const watched_signal& s : watched) {
+    // One ignored from the start stays ignored: nohup and a shell's
+    // background job ask for that.
+    struct sigaction before {};
+    if (sigaction(s.number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(s.number, &action, nullptr);
+  }
   // A write past `ulimit -f` then fails with EFBIG, and the run ends as on
   // a full disk.
   action.sa_handler = SIG_IGN;

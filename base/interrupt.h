@@ -8,11 +8,12 @@
 namespace deckfetch::base {
 
 // Catches from now on SIGINT, SIGTERM, SIGHUP (a closed terminal) and
-// SIGQUIT (Ctrl-\), and ignores SIGXFSZ, so that a write past the
-// file-size limit fails as a full disk does. SIGPIPE keeps its default: it
-// comes only while a line is written, when no unfinished file exists. On
-// Windows the console's events stand for SIGINT and SIGTERM. The entry
-// calls it once.
+// SIGQUIT (Ctrl-\), but for one ignored from the start (nohup, a shell's
+// background job), which stays ignored; and ignores SIGXFSZ, so that a
+// write past the file-size limit fails as a full disk does. SIGPIPE keeps
+// its default: it comes only while a line is written, when no unfinished
+// file exists. On Windows the console's events stand for SIGINT and
+// SIGTERM. The entry calls it once.
 void watch_for_interrupts();
 
 // The signal that asked the run to end, or 0.

@@ -19,6 +19,7 @@ import pty
 import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -44,6 +45,8 @@ LINE_END = "\r\n" if WINDOWS_EXE else "\n"
 # Wine 8 sends a bare path to a proxy that shares the target's host name.
 SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
 wine_prefix = None
+# The signals tests send to the program.
+SENT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
 
 
 def nl(text):
@@ -107,12 +110,14 @@ class Session:
     Beyond run()'s options: `strace` (a list of strace options) runs the
     program under strace inside the root, its output in Run.trace; `root`
     is the folder made the private root (one on a file system of the
-    test's); `file_size_limit` is the run's RLIMIT_FSIZE in bytes."""
+    test's); `file_size_limit` is the run's RLIMIT_FSIZE in bytes; the
+    program starts with the signals tests send at their default, but for
+    `ignored_signals` (as under nohup)."""
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
                  wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
-                 file_size_limit=None):
+                 file_size_limit=None, ignored_signals=()):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.trace_path = None
         self.listeners = []
@@ -176,15 +181,18 @@ class Session:
         with open(answer_path, "rb") as answer_file:
             if stdin is None:
                 stdin = subprocess.PIPE if answer is None else answer_file
-            limit = None
-            if file_size_limit is not None:
-                def limit():
+            def prepare():
+                # A signal ignored here (a test run in the background) would
+                # stay ignored in the program.
+                for sig in SENT_SIGNALS:
+                    signal.signal(sig, signal.SIG_IGN if sig in ignored_signals else signal.SIG_DFL)
+                if file_size_limit is not None:
                     resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
             self.proc = subprocess.Popen(command, stdin=stdin,
                                          stdout=subprocess.PIPE if stdout is None else stdout,
                                          cwd=cwd,
                                          stderr=subprocess.PIPE if stderr is None else stderr,
-                                         env=env, preexec_fn=limit)
+                                         env=env, preexec_fn=prepare)
 
     def start_tls_side(self, folder):
         """One TLS listener for each kind of certificate (tls.HOSTS), their

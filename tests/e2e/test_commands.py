@@ -84,7 +84,13 @@ class Scripts(unittest.TestCase):
                               capture_output=True, text=True)
         self.assertEqual(left.stdout, "")
 
-    def test_sample_run_under_sigterm_ends_with_the_program_at_once(self):
+    def test_sample_run_under_a_signal_ends_with_the_program_at_once(self):
+        # The script hands Ctrl-C (SIGINT) and SIGTERM on to the program.
+        for sig, status in ((signal.SIGTERM, 143), (signal.SIGINT, 130)):
+            with self.subTest(signal=sig.name):
+                self.check_sample_run_under(sig, status)
+
+    def check_sample_run_under(self, sig, status):
         script = subprocess.Popen([os.path.join(TOP, "scripts", "run"), "--sample"], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         program = set()
@@ -104,7 +110,7 @@ class Scripts(unittest.TestCase):
             self.assertIn("下载完毕".encode("utf-8"), seen, "no download stored within two minutes")
             program = set(children_of(script.pid))
             self.assertTrue(program)
-            script.send_signal(signal.SIGTERM)
+            script.send_signal(sig)
             started = time.time()
             _, stderr = script.communicate(timeout=60)
             self.assertLess(time.time() - started, 5)
@@ -114,8 +120,8 @@ class Scripts(unittest.TestCase):
                     os.kill(child, signal.SIGKILL)
                 script.kill()
                 script.wait()
-        self.assertEqual(script.returncode, 143, stderr)
-        self.assertRegex(stderr.decode("utf-8", "replace"), "deckfetch: error: .*interrupted by SIGTERM\n$")
+        self.assertEqual(script.returncode, status, stderr)
+        self.assertRegex(stderr.decode("utf-8", "replace"), f"deckfetch: error: .*interrupted by {sig.name}\n$")
         self.assertEqual([p for p in program if os.path.exists(f"/proc/{p}")], [])
         folder = os.path.join(TOP, "sample-downloads")
         self.assertEqual([n for n in os.listdir(folder) if n.endswith(".part")], [])

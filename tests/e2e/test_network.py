@@ -73,6 +73,20 @@ class Network(unittest.TestCase):
                 self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
                                  "2021/held.zip: interrupted by " + signal.Signals(sig).name + "\r?\n$")
 
+    @unittest.skipIf(WINDOWS, "POSIX signals")
+    def test_a_signal_ignored_from_the_start_stays_ignored(self):
+        # As under nohup, or in a background job of a shell script.
+        ignored = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT)
+        s = Session("4\n", "network", ignored_signals=ignored)
+        self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/slow.zip") for a in s.site.arrived)))
+        time.sleep(0.5)   # mid-download: the site holds the rest 3 s
+        for sig in ignored:
+            s.proc.send_signal(sig)
+        r = s.wait(timeout=30)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.stderr, "")
+        self.assertEqual(r.files, {"慢速下载.zip": server.generated_bytes(300000, 53)})
+
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):
         s = Session("1\n", "network")
