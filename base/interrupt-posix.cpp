@@ -16,9 +16,17 @@ struct watched_signal {
   const char* name;
 };
 
-// Each one's default would end the run and leave its unfinished file.
+// Each one's default would end the run and leave its unfinished file. Those
+// that mean a fault of the program itself (SIGSEGV, SIGBUS, SIGABRT, …)
+// keep their default: nothing is sound to do after them.
 const watched_signal watched[] = {
-    {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+    {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
+    {SIGALRM, "SIGALRM"}, {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGXCPU, "SIGXCPU"},
+    {SIGPROF, "SIGPROF"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPOLL, "SIGPOLL"},
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR"},
+#endif
+};
 
 }  // namespace
 
@@ -28,10 +36,13 @@ void watch_for_interrupts() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns at once
   for (const watched_signal& s : watched) {
-    // One ignored from the start stays ignored: nohup and a shell's
-    // background job ask for that.
+    // Only one at its default: one ignored from the start stays ignored, as
+    // nohup and a shell's background job ask, and one that a profiler
+    // took before main() stays its.
     struct sigaction before {};
-    if (sigaction(s.number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    if (sigaction(s.number, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+        before.sa_handler != SIG_DFL)
+      continue;
     sigaction(s.number, &action, nullptr);
   }
   // A write past `ulimit -f` then fails with EFBIG, and the run ends as on

@@ -7,10 +7,12 @@
 
 namespace deckfetch::base {
 
-// Catches from now on SIGINT, SIGTERM, SIGHUP (a closed terminal) and
-// SIGQUIT (Ctrl-\), but for one ignored from the start (nohup, a shell's
-// background job), which stays ignored; and ignores SIGXFSZ, so that a
-// write past the file-size limit fails as a full disk does. SIGPIPE keeps
+// Catches from now on SIGINT, SIGTERM, SIGHUP (a closed terminal), SIGQUIT
+// (Ctrl-\) and the other signals sent from outside whose default would end
+// the run (SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM, SIGPOLL,
+// SIGPWR), each only where it is at its default: one ignored from the start
+// (nohup, a shell's background job) stays ignored. Ignores SIGXFSZ, so that
+// a write past the file-size limit fails as a full disk does. SIGPIPE keeps
 // its default: it comes only while a line is written, when no unfinished
 // file exists. On Windows the console's events stand for SIGINT and
 // SIGTERM. The entry calls it once.

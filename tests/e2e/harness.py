@@ -46,7 +46,8 @@ LINE_END = "\r\n" if WINDOWS_EXE else "\n"
 SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
 wine_prefix = None
 # The signals tests send to the program.
-SENT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+SENT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM,
+                signal.SIGXCPU, signal.SIGPWR)
 
 
 def nl(text):

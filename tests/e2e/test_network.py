@@ -54,9 +54,11 @@ class Network(unittest.TestCase):
 
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
         # Wine turns SIGINT into Ctrl-C for the Windows program. SIGHUP comes
-        # with a closed terminal, SIGQUIT with Ctrl-\.
-        signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [(signal.SIGTERM, 143), (signal.SIGHUP, 129),
-                                                                (signal.SIGQUIT, 131)])
+        # with a closed terminal, SIGQUIT with Ctrl-\, SIGXCPU with `ulimit -t`,
+        # the others from kill.
+        signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [
+            (signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131), (signal.SIGUSR1, 138),
+            (signal.SIGALRM, 142), (signal.SIGXCPU, 152), (signal.SIGPWR, 158)])
         for sig, status in signals:
             with self.subTest(signal=sig):
                 s = Session("5\n", "network")
