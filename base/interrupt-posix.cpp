@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace deckfetch::base {
 
@@ -49,6 +50,15 @@ void watch_for_interrupts() {
   // a full disk.
   action.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &action, nullptr);
+}
+
+std::vector<int> watched_signals() {
+  std::vector<int> caught;
+  for (const watched_signal& s : watched) {
+    struct sigaction now {};
+    if (sigaction(s.number, nullptr, &now) == 0 && now.sa_handler == note_signal) caught.push_back(s.number);
+  }
+  return caught;
 }
 
 int interrupting_signal() { return received; }

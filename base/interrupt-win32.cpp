@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "base/clean_up.h"
 #include "base/interrupt.h"
@@ -27,6 +28,8 @@ BOOL WINAPI note_event(DWORD event) {
 }  // namespace
 
 void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
+
+std::vector<int> watched_signals() { return {}; }
 
 int interrupting_signal() { return received; }
 

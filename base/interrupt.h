@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace deckfetch::base {
 
@@ -17,6 +18,10 @@ namespace deckfetch::base {
 // file exists. On Windows the console's events stand for SIGINT and
 // SIGTERM. The entry calls it once.
 void watch_for_interrupts();
+
+// The signals watch_for_interrupts() catches: those a wait must let through
+// (store/pause.h). Empty on Windows.
+std::vector<int> watched_signals();
 
 // The signal that asked the run to end, or 0.
 int interrupting_signal();

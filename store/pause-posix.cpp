@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <time.h>
 
+#include <vector>
+
 #include "base/interrupt.h"
 
 namespace deckfetch::store {
@@ -21,14 +23,13 @@ double seconds_now() {
 void pause_seconds(int seconds) {
   // The signals stay blocked but inside ppoll(), so one that lands before
   // the wait begins still ends it at once instead of being slept through.
+  const std::vector<int> caught = base::watched_signals();
   sigset_t watched, before, waiting;
   sigemptyset(&watched);
-  sigaddset(&watched, SIGINT);
-  sigaddset(&watched, SIGTERM);
+  for (const int s : caught) sigaddset(&watched, s);
   sigprocmask(SIG_BLOCK, &watched, &before);
   waiting = before;
-  sigdelset(&waiting, SIGINT);
-  sigdelset(&waiting, SIGTERM);
+  for (const int s : caught) sigdelset(&waiting, s);
   const double end = seconds_now() + seconds;
   for (double left = end - seconds_now(); left > 0 && !base::interrupting_signal();
        left = end - seconds_now()) {

@@ -113,12 +113,12 @@ class Session:
     is the folder made the private root (one on a file system of the
     test's); `file_size_limit` is the run's RLIMIT_FSIZE in bytes; the
     program starts with the signals tests send at their default, but for
-    `ignored_signals` (as under nohup)."""
+    `ignored_signals` (as under nohup), and with `blocked_signals` blocked."""
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
                  wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
-                 file_size_limit=None, ignored_signals=()):
+                 file_size_limit=None, ignored_signals=(), blocked_signals=()):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.trace_path = None
         self.listeners = []
@@ -187,6 +187,7 @@ class Session:
                 # stay ignored in the program.
                 for sig in SENT_SIGNALS:
                     signal.signal(sig, signal.SIG_IGN if sig in ignored_signals else signal.SIG_DFL)
+                signal.pthread_sigmask(signal.SIG_SETMASK, blocked_signals)
                 if file_size_limit is not None:
                     resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
             self.proc = subprocess.Popen(command, stdin=stdin,

@@ -91,18 +91,24 @@ class Network(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):
-        s = Session("1\n", "network")
-        self.assertTrue(wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
-        s.proc.send_signal(signal.SIGINT)
-        started = time.time()
-        r = s.wait(timeout=20)
-        self.assertLess(time.time() - started, 1.5)   # the pause alone is 2 seconds
-        self.assertEqual(r.rc, 130)
-        self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)})
-        # the line of the stored download comes before the pause
-        self.assertEqual(r.lines, [harness.SITE + "/moban/jianjie//ppt_jianjie_1.html",
-                                   f"['{S}2021/hop.zip'] <跳转>下载完毕"])
-        self.assertEqual(r.stderr, "deckfetch: error: pausing: interrupted by SIGINT\n")
+        # A signal that was blocked while the download ran, here from the
+        # start, comes in the pause as one that lands just before its wait
+        # begins: let through by the wait, not slept through.
+        for sig, status, blocked in [(signal.SIGINT, 130, ()), (signal.SIGHUP, 129, (signal.SIGHUP,)),
+                                     (signal.SIGUSR1, 138, (signal.SIGUSR1,))]:
+            with self.subTest(signal=sig.name, blocked=bool(blocked)):
+                s = Session("1\n", "network", blocked_signals=blocked)
+                self.assertTrue(wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
+                s.proc.send_signal(sig)
+                started = time.time()
+                r = s.wait(timeout=20)
+                self.assertLess(time.time() - started, 1.5)   # the pause alone is 2 seconds
+                self.assertEqual(r.rc, status)
+                self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)})
+                # the line of the stored download comes before the pause
+                self.assertEqual(r.lines, [harness.SITE + "/moban/jianjie//ppt_jianjie_1.html",
+                                           f"['{S}2021/hop.zip'] <跳转>下载完毕"])
+                self.assertEqual(r.stderr, f"deckfetch: error: pausing: interrupted by {sig.name}\n")
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_progress_shows_on_a_terminal_only(self):
