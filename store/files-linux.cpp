@@ -62,6 +62,15 @@ temporary_file create_temporary(const std::string& path) {
   return {file, path};
 }
 
+bool held_by_a_run(std::FILE* file) {
+  // A run holds its file under a write lock (create_temporary()), which a
+  // read lock would conflict with.
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  return fcntl(fileno(file), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   const auto fail = [&](int error) { return base::failure(doing + ": " + std::strerror(error)); };
   const auto placed = [&t] {

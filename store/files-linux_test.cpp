@@ -132,6 +132,28 @@ TEST_F(Files, TheComparisonReadsTheHeldFileAndNeverTakesItForAnother) {
   discard_temporary(t);
 }
 
+// Two runs download the same bytes; a name of the one leads to the other's
+// unfinished file, which that run is about to name elsewhere.
+TEST_F(Files, AnotherRunsUnfinishedFileIsNeverTheSameBytes) {
+  temporary_file other_run = create_temporary(folder_ + ".deckfetch-8-0.part");
+  temporary_file t = create_temporary(folder_ + ".deckfetch-9-0.part");
+  ASSERT_NE(nullptr, other_run.file);
+  ASSERT_NE(nullptr, t.file);
+  for (temporary_file* f : {&other_run, &t}) {
+    std::fputs("downloaded", f->file);
+    ASSERT_TRUE(sync_temporary(*f));
+  }
+  ASSERT_EQ(0, symlink(".deckfetch-8-0.part", (folder_ + "link.zip").c_str()));
+  ASSERT_EQ(0, link(other_run.path.c_str(), (folder_ + "hard.zip").c_str()));
+  EXPECT_FALSE(same_bytes(t, folder_ + "link.zip"));
+  EXPECT_FALSE(same_bytes(t, folder_ + "hard.zip"));
+  // Named and let go of, the other run's file is a stored one like any.
+  ASSERT_TRUE(place_temporary(other_run, folder_ + "named.zip", "storing named.zip"));
+  EXPECT_TRUE(same_bytes(t, folder_ + "named.zip"));
+  EXPECT_TRUE(same_bytes(t, folder_ + "hard.zip"));
+  discard_temporary(t);
+}
+
 TEST_F(Files, TroubleOtherThanATakenNameIsAFailureInTheUsersWords) {
   temporary_file t = create_temporary(folder_ + ".deckfetch-4-0.part");
   ASSERT_NE(nullptr, t.file);

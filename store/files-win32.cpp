@@ -121,6 +121,10 @@ bool same_file(std::FILE* a, std::FILE* b) {
          x.nFileIndexLow == y.nFileIndexLow;
 }
 
+// A run's temporary file is shared with no one (create_temporary()): the
+// comparison cannot open it to begin with.
+bool held_by_a_run(std::FILE*) { return false; }
+
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   // Named through the handle this run holds, so that the file is never let
   // go of before it has its name; ReplaceIfExists false: a name that is

@@ -11,8 +11,9 @@ namespace deckfetch::store {
 bool same_bytes(temporary_file& t, const std::string& path) {
   const std::unique_ptr<std::FILE, decltype(&std::fclose)> other(open_for_reading(path), &std::fclose);
   // A name that leads to the temporary file itself would hold its bytes, and
-  // the download would go with the file.
-  if (!other || same_file(other.get(), t.file)) return false;
+  // the download would go with the file; one that leads to another run's
+  // would lose them when that run names its file.
+  if (!other || same_file(other.get(), t.file) || held_by_a_run(other.get())) return false;
   // Read back through the handle held: a second open of a file held locked
   // for writing fails on shares that keep such locks per handle.
   if (std::fflush(t.file) != 0 || std::fseek(t.file, 0, SEEK_SET) != 0) return false;

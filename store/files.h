@@ -38,13 +38,20 @@ bool sync_temporary(temporary_file& t);
 // Whether the file at `path` holds the same bytes as `t`, which is read
 // through the handle this run holds (a lock or a share that refuses a
 // second open of it does not matter). False when `path` leads to `t`'s own
-// file (a link to it, or a name that differs in case), to what is not a
-// regular file, or to nothing that can be opened.
+// file (a link to it, or a name that differs in case) or to another run's
+// unfinished one (held_by_a_run()), which will not stay under that name;
+// to what is not a regular file; or to nothing that can be opened.
 bool same_bytes(temporary_file& t, const std::string& path);
 
 // Whether `a` and `b` are open on one file: the same device and inode, on
 // Windows the same volume and file ID. False where that cannot be told.
 bool same_file(std::FILE* a, std::FILE* b);
+
+// Whether `file` is open on a temporary file that a run holds
+// (create_temporary()), this one or another, wherever it runs; false where
+// that cannot be told. On Windows always false: such a file cannot be
+// opened at all.
+bool held_by_a_run(std::FILE* file);
 
 // Gives the synced file `t` the name `path` unless that name is taken, in
 // whatever way the file system allows, never replacing what is there;
