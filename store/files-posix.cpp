@@ -27,6 +27,16 @@ std::FILE* open_for_reading(const std::string& path) {
 
 bool sync_temporary(temporary_file& t) { return std::fflush(t.file) == 0 && fsync(fileno(t.file)) == 0; }
 
+bool sync_stored(const std::string& path) {
+  std::FILE* file = open_for_reading(path);
+  if (!file) return false;
+  const bool synced = fsync(fileno(file)) == 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = error;
+  return synced;
+}
+
 bool same_file(std::FILE* a, std::FILE* b) {
   struct stat x {}, y {};
   return fstat(fileno(a), &x) == 0 && fstat(fileno(b), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;

@@ -114,6 +114,20 @@ bool sync_temporary(temporary_file& t) {
   return false;
 }
 
+bool sync_stored(const std::string& path) {
+  // FlushFileBuffers takes a handle with write access, which a read-only
+  // file, or one another program holds without sharing it, refuses.
+  const HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  const bool flushed = FlushFileBuffers(h);
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  if (!flushed) errno = errno_for(error);
+  return flushed;
+}
+
 bool same_file(std::FILE* a, std::FILE* b) {
   BY_HANDLE_FILE_INFORMATION x{}, y{};
   return GetFileInformationByHandle(handle_of(a), &x) && GetFileInformationByHandle(handle_of(b), &y) &&

@@ -53,6 +53,12 @@ bool same_file(std::FILE* a, std::FILE* b);
 // opened at all.
 bool held_by_a_run(std::FILE* file);
 
+// Waits until the file at `path`, stored before by whatever run or program,
+// is on the disk with its marks; false with errno when that fails. On
+// Windows a file this run may not write cannot be flushed, and is taken as
+// it stands.
+bool sync_stored(const std::string& path);
+
 // Gives the synced file `t` the name `path` unless that name is taken, in
 // whatever way the file system allows, never replacing what is there;
 // false when the name is taken, with `t` still to be discarded. On true `t`

@@ -20,9 +20,9 @@ namespace deckfetch::store {
 // and what this returns survives a power cut. Should the folder's sync
 // fail, the file stays under its name, whole and marked, and this throws.
 // A final name already taken by the same bytes stands for this download
-// (and gets a mark it lacks); one taken by other bytes, or one that leads
-// to the temporary file itself, is left alone and the next free name
-// "title (2).ext", … is used. An error status (400 or more) fails the
+// (and gets a mark it lacks, and is synced with its folder); one taken by
+// other bytes, or one that leads to the temporary file itself or another
+// run's, is left alone and the next free name "title (2).ext", … is used. An error status (400 or more) fails the
 // download. A terminal shows its progress, after `progress_where`
 // (net/progress.h). Throws failure naming the link, or the file being
 // stored and the folder.

@@ -288,6 +288,22 @@ class FolderSyncs(unittest.TestCase):
         for folder in ("/newnew", "/"):
             self.assertRegex(before, rf"fsync\(\d+<{folder}>\) += 0", folder)
 
+    def test_a_file_found_with_the_same_bytes_is_synced_with_its_mark_before_its_line(self):
+        # Put there by another program, or by a run killed before its folder
+        # sync, it may be on the disk no more than a new one would be.
+        r = Session("6\n", "durable", preload=served(SAME),
+                    strace=strace("-e", "trace=fsync,syncfs,write,setxattr")).wait()
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(completion_lines(r), line_of(SAME))
+        self.assertEqual(r.files, served(SAME))
+        self.assertEqual(r.attributes, marks(SAME))
+        first_line = re.search(r"write\(1<[^>]*>, \"\['", r.trace)
+        self.assertTrue(first_line, r.trace)
+        marked = r.trace.rindex("setxattr(\"/newnew/\\345\\217\\252", 0, first_line.start())
+        after_mark = r.trace[marked:first_line.start()]
+        self.assertRegex(after_mark, r"fsync\(\d+</newnew/\\345\\217\\252\\350\\257\\273\.zip>\) += 0")
+        self.assertRegex(after_mark, r"fsync\(\d+</newnew>\) += 0")
+
     def test_a_refused_folder_sync_leaves_no_false_line_and_no_unmarked_file(self):
         cases = [  # (what, the injection into the fsync of /newnew/, what strace saw, status, error line,
                    # reported)
