@@ -32,9 +32,11 @@ size_t first_character(std::string_view text) {
   return n;
 }
 
-// Whether a folder that compares names without regard to case could take
-// `name` for a temporary one: its ASCII letters in lower case, and the
-// Kelvin sign (U+212A), which ext4's case folding takes for "k".
+// Whether a folder that compares names without regard to case, or that
+// drops their trailing dots (vfat and exFAT in Linux's own drivers), could
+// take `name` for a temporary one: its ASCII letters in lower case, the
+// Kelvin sign (U+212A), which ext4's case folding takes for "k", and no
+// trailing dots.
 bool of_temporary_form(std::string_view name) {
   std::string folded;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -45,6 +47,7 @@ bool of_temporary_form(std::string_view name) {
       folded += static_cast<char>(name[i] >= 'A' && name[i] <= 'Z' ? name[i] + ('a' - 'A') : name[i]);
     }
   }
+  while (!folded.empty() && folded.back() == '.') folded.pop_back();
   return temporary_name_process(folded).has_value();
 }
 

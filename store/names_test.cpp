@@ -71,6 +71,18 @@ TEST(FileName, KeepsTheTitleAndMakesItSafe) {
   }
 }
 
+// A link that ends in "." gives no extension, and the name a trailing dot,
+// which vfat and exFAT drop on Linux: a later run would take the stored file
+// for an unfinished one and remove it. (Windows has its own rule for the
+// trailing dot.)
+TEST(FileName, IsNoTemporaryNameOnceItsTrailingDotsAreDropped) {
+  for (const char* title : {".deckfetch-4242-0.part", ".DECKFETCH-1-0.PART", ".deckfetch-1-0.part.."}) {
+    SCOPED_TRACE(title);
+    const std::string name = file_name(title, "");
+    EXPECT_EQ('_', name[0]) << name;
+  }
+}
+
 TEST(FileName, CutsLongNamesAtACharacterBoundary) {
   std::string title;
   for (int i = 0; i < 300; ++i) title += "模";
