@@ -22,10 +22,10 @@ namespace deckfetch::store {
 // A final name already taken by the same bytes stands for this download
 // (and gets a mark it lacks, and is synced with its folder); one taken by
 // other bytes, or one that leads to the temporary file itself or another
-// run's, is left alone and the next free name "title (2).ext", … is used. An error status (400 or more) fails the
-// download. A terminal shows its progress, after `progress_where`
-// (net/progress.h). Throws failure naming the link, or the file being
-// stored and the folder.
+// run's, is left alone and the next free name "title (2).ext", … is used.
+// An error status (400 or more) fails the download. A terminal shows its
+// progress, after `progress_where` (net/progress.h). Throws failure naming
+// the link, or the file being stored and the folder.
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where = {});
