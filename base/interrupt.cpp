@@ -3,15 +3,18 @@
 #include <csignal>
 
 #include "base/failure.h"
+#include "base/messages.h"
 
 namespace deckfetch::base {
 
 std::string interruption() {
-  return interrupting_signal() == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM";
+  return interrupting_signal() == SIGINT ? message("interrupted by SIGINT") : message("interrupted by SIGTERM");
 }
 
 void throw_if_interrupted(const std::string& doing) {
-  if (interrupting_signal()) throw failure(doing + ": " + interruption());
+  // TRANSLATORS: every failure: what was being done (or the thing that
+  // failed), then why.
+  if (interrupting_signal()) throw failure(message("%s: %s", doing, interruption()));
 }
 
 }  // namespace deckfetch::base

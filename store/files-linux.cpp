@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 
 // What only Linux has: renaming without replacing, open file description
@@ -77,7 +78,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
     return true;
   }
   if (errno == EEXIST) return false;
-  throw base::failure(doing + ": " + std::strerror(errno));
+  throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
 }
 
 void remove_unless_held(const std::string& path, unsigned long) noexcept {

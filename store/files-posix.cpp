@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 
 // What any POSIX system does alike; what only Linux has is in
@@ -39,11 +40,11 @@ void discard_temporary(temporary_file& t) noexcept {
 
 void sync_folder(const std::string& folder, const std::string& doing) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw base::failure(doing + ": " + std::strerror(errno));
+  if (fd < 0) throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
   const bool synced = fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file system that cannot
   const int error = errno;
   close(fd);
-  if (!synced) throw base::failure(doing + ": " + std::strerror(error));
+  if (!synced) throw base::failure(base::message("%s: %s", doing, std::strerror(error)));
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }

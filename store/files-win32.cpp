@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 #include "store/origin.h"
 #include "base/utf16-win32.h"
@@ -120,7 +121,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   errno = errno_for(error);
-  throw base::failure(doing + ": " + std::strerror(errno));
+  throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
 }
 
 void discard_temporary(temporary_file& t) noexcept {

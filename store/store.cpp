@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "base/failure.h"
+#include "base/messages.h"
 #include "net/http_address.h"
 #include "store/completion_line.h"
 #include "store/files.h"
@@ -20,15 +21,15 @@ void store_download(const std::string& link, const std::string& title,
                     const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!net::is_http_address(link))
-    throw base::failure("download link " + link + " is not an http or https address");
+    throw base::failure(base::message("download link %s is not an http or https address", link));
 
   const std::string& folder = settings.download_folder;
   std::error_code ec;
   const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
-  if (ec) throw base::failure("looking for folder " + folder + ": " + ec.message());
+  if (ec) throw base::failure(base::message("looking for folder %s: %s", folder, ec.message()));
   if (!folder_was_there && !std::filesystem::create_directories(folder_path, ec) && ec)
-    throw base::failure("creating folder " + folder + ": " + ec.message());
+    throw base::failure(base::message("creating folder %s: %s", folder, ec.message()));
 
   // save_download() marks the file with its origin before it returns, so a
   // file the line below reports as stored carries it.
