@@ -105,9 +105,11 @@ void stop_http() noexcept { curl_global_cleanup(); }
 
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
-  // TRANSLATORS: a failed transfer: "fetching" or "downloading", the
-  // address, then why.
-  const auto fail = [&](const std::string& why) { return base::failure(base::message("%s %s: %s", doing, address, why)); };
+  const auto fail = [&](const std::string& why) {
+    // TRANSLATORS: a failed transfer: "fetching" or "downloading", the
+    // address, then why.
+    return base::failure(base::message("%s %s: %s", doing, address, why));
+  };
   base::throw_if_interrupted(doing + " " + address);
   progress shown = start_progress(request.progress_name, request.progress_where);
   // The line is erased however the transfer ends.

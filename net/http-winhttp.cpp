@@ -33,6 +33,7 @@ std::string error_text(DWORD error) {
   std::string why = n ? base::narrow(std::wstring_view(text, n)) : "";
   LocalFree(text);
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+  // TRANSLATORS: "error" stands for a WinHTTP error that Windows has no words for.
   return base::message("%s (WinHTTP error %s)", why.empty() ? base::message("error") : why, std::to_string(error));
 }
 
@@ -265,7 +266,9 @@ void stop_http() noexcept {}
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   base::throw_if_interrupted(doing + " " + address);
-  const auto fail = [&](const std::string& why) { return base::failure(base::message("%s %s: %s", doing, address, why)); };
+  const auto fail = [&](const std::string& why) {
+    return base::failure(base::message("%s %s: %s", doing, address, why));
+  };
 
   exchange x;
   std::string current = address;
