@@ -62,14 +62,16 @@ class Language(unittest.TestCase):
                                    "无法将 三.zip 保存到文件夹 /newnew/：设备上没有空间\n$")
 
     def test_a_walk_writes_the_same_bytes_in_both_languages(self):
-        runs = {lang: run("1\n", "sample", newnew="absent", lang=lang, timeout=180) for lang in (ZH, "C")}
+        # Wine names files in the locale's character set, which LANG=C has no Chinese in.
+        english = "C.UTF-8" if WINDOWS else "C"
+        runs = {lang: run("1\n", "sample", newnew="absent", lang=lang, timeout=180) for lang in (ZH, english)}
         for lang, r in runs.items():
             with self.subTest(lang=lang):
                 self.assertEqual(r.rc, 0, r.stderr)
                 self.assertEqual(r.stderr, "")
                 self.assertEqual(r.lines, sample_walk.LINES)
                 self.assertEqual(r.files, sample_walk.FILES)
-        self.assertEqual(runs[ZH].stdout, runs["C"].stdout)
+        self.assertEqual(runs[ZH].stdout, runs[english].stdout)
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_the_progress_line_speaks_chinese_with_the_same_figures(self):
