@@ -78,7 +78,8 @@ compiled_rule compile(std::string_view rule) {
     auto& atoms = r.pieces.back();
     const char c = rule[i];
     if (c == '(' || c == ')') {
-      if (c == '(' ? opened : !opened || closed) throw fail(base::message("needs exactly one \"(\" before one \")\""));
+      if (c == '(' ? opened : !opened || closed)
+        throw fail(base::message("needs exactly one \"(\" before one \")\""));
       (c == '(' ? r.open : r.close) = {r.pieces.size() - 1, atoms.size()};
       (c == '(' ? opened : closed) = true;
       in_literal = false;
