@@ -12,7 +12,8 @@ namespace deckfetch::base {
 // or is no well-formed catalogue. Never reads outside `mo`.
 const char* find_translation(std::string_view mo, std::string_view english);
 
-// The catalogue compiled from po/zh_CN.po by the build.
+// The catalogue the build compiles from po/zh_CN.po, in the Windows
+// program and the unit tests (cmake/built_in_catalogue.cmake).
 std::string_view built_in_catalogue();
 
 }  // namespace deckfetch::base
