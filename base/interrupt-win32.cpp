@@ -6,6 +6,7 @@
 
 #include "base/clean_up.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
 
 namespace deckfetch::base {
 
@@ -30,6 +31,6 @@ void watch_for_interrupts() { SetConsoleCtrlHandler(note_event, TRUE); }
 
 int interrupting_signal() { return received; }
 
-std::string interruption() { return received == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"; }
+std::string interruption() { return message("interrupted by %s", received == SIGINT ? "SIGINT" : "SIGTERM"); }
 
 }  // namespace deckfetch::base

@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
 #include "net/http.h"
 #include "net/progress.h"
 #include "net/redirect.h"
@@ -23,7 +24,7 @@ using internet = std::unique_ptr<void, decltype(&WinHttpCloseHandle)>;
 constexpr DWORD read_bytes = 512 * 1024;
 
 std::string error_text(DWORD error) {
-  if (error == ERROR_WINHTTP_TIMEOUT) return "timed out";
+  if (error == ERROR_WINHTTP_TIMEOUT) return base::message("timed out");
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
                                      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -32,7 +33,8 @@ std::string error_text(DWORD error) {
   std::string why = n ? base::narrow(std::wstring_view(text, n)) : "";
   LocalFree(text);
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
-  return (why.empty() ? "error" : why) + " (WinHTTP error " + std::to_string(error) + ")";
+  // TRANSLATORS: "error" stands for a WinHTTP error that Windows has no words for.
+  return base::message("%s (WinHTTP error %s)", why.empty() ? base::message("error") : why, std::to_string(error));
 }
 
 // The bytes of a header as the server sent them: WinHTTP hands a header
@@ -166,7 +168,7 @@ exchange send_request(const std::string& address, const get_request& request,
       static_cast<DWORD>(-1);
   if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) throw fail(error_text(GetLastError()));
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-    throw fail("only http and https addresses are fetched");
+    throw fail(base::message("only http and https addresses are fetched"));
   const std::wstring scheme(parts.lpszScheme, parts.dwSchemeLength);
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
@@ -225,15 +227,15 @@ exchange send_request(const std::string& address, const get_request& request,
     if (base::interrupting_signal()) throw fail(base::interruption());
     // In curl's words, which Wine's WinHTTP has none of.
     if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
-      throw fail(proxy.empty() ? "Could not resolve host: " + base::narrow(host)
-                               : "Could not resolve proxy: " + base::narrow(proxy));
+      throw fail(proxy.empty() ? base::message("Could not resolve host: %s", base::narrow(host))
+                               : base::message("Could not resolve proxy: %s", base::narrow(proxy)));
     // No protocol in common: on Windows 7 TLS 1.2 needs switching on.
     if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
         (error == ERROR_WINHTTP_SECURE_FAILURE &&
          x.get->secure_failure == WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR))
-      throw fail(error_text(error) +
-                 ": the server and this Windows share no TLS version; TLS 1.2 is switched off in this Windows, "
-                 "and Microsoft's update KB3140245 with its setting turns it on");
+      throw fail(base::message("%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
+                               "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
+                               error_text(error)));
     throw fail(error_text(error));
   }
   DWORD size = sizeof x.status;
@@ -264,7 +266,9 @@ void stop_http() noexcept {}
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   base::throw_if_interrupted(doing + " " + address);
-  const auto fail = [&](const std::string& why) { return base::failure(doing + " " + address + ": " + why); };
+  const auto fail = [&](const std::string& why) {
+    return base::failure(base::message("%s %s: %s", doing, address, why));
+  };
 
   exchange x;
   std::string current = address;
@@ -289,8 +293,9 @@ void http_get(const std::string& address, const get_request& request, const base
   // The stall rule of libcurl, measured here: fewer bytes than the limit's
   // seconds (one a second) over that many seconds fail the transfer. Each
   // read waits no longer than the window has left.
-  const std::string too_slow = "timed out: Operation too slow. Less than 1 bytes/sec transferred the last " +
-                               std::to_string(limits.stall_seconds) + " seconds";
+  const std::string too_slow = base::message(
+      "timed out: Operation too slow. Less than 1 bytes/sec transferred the last %s seconds",
+      std::to_string(limits.stall_seconds));
   const ULONGLONG stall_ms = static_cast<ULONGLONG>(limits.stall_seconds) * 1000;
   ULONGLONG window_start = GetTickCount64();
   std::int64_t window_bytes = 0;
@@ -329,14 +334,14 @@ void http_get(const std::string& address, const get_request& request, const base
     if (got == 0) break;
     if (sink.write(x.get->buffer.data(), 1, got, sink.context) != got) {
       end_progress(shown);
-      throw fail(sink.error && !sink.error->empty() ? *sink.error : "writing failed");
+      throw fail(sink.error && !sink.error->empty() ? *sink.error : base::message("writing failed"));
     }
     received += got;
     update_progress(shown, received, known_length ? length : 0);
   }
   end_progress(shown);
   if (known_length && received < length)
-    throw fail("transfer closed with " + std::to_string(length - received) + " bytes remaining to read");
+    throw fail(base::message("transfer closed with %s bytes remaining to read", std::to_string(length - received)));
 }
 
 }  // namespace deckfetch::net

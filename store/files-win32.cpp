@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 #include "store/origin.h"
 #include "base/utf16-win32.h"
@@ -137,7 +138,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
     errno = errno_for(error);
-    throw base::failure(doing + ": " + std::strerror(errno));
+    throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
   }
   // NTFS logs the rename; flushing the file commits the log that far, with
   // the rename and every folder made before it.
@@ -147,7 +148,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   t = {};
   if (flushed) return true;
   errno = errno_for(error);
-  throw base::failure(doing + ": " + std::strerror(errno));
+  throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
 }
 
 void discard_temporary(temporary_file& t) noexcept {

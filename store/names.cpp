@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 
 namespace deckfetch::store {
@@ -54,12 +55,12 @@ std::string extension_of(std::string_view link) {
   constexpr std::string_view soft = "/soft/";
   const size_t at = link.find(soft);
   if (at == std::string_view::npos)
-    throw base::failure("download link " + std::string(link) + " holds no \"/soft/\"");
+    throw base::failure(base::message("download link %s holds no \"/soft/\"", link));
   std::string_view part = link.substr(at + soft.size());
   part = part.substr(0, part.find(soft));
   const size_t dot = part.find('.');
   if (dot == std::string_view::npos)
-    throw base::failure("download link " + std::string(link) + " has no \".\" after \"/soft/\"");
+    throw base::failure(base::message("download link %s has no \".\" after \"/soft/\"", link));
   part = part.substr(dot + 1);
   return std::string(part.substr(0, part.find('.')));
 }

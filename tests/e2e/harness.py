@@ -8,6 +8,13 @@ With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under wine64
 in a prefix of its own whose only drive is C:, so that "/newnew/" is
 C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
 expected text with "\\n" and pass it through nl().
+
+Each run speaks English (LANG=C.UTF-8, no other LC_ variable or LANGUAGE)
+unless a test gives `lang` or `language`. For Chinese, zh_CN.UTF-8 is
+generated for the test (LOCPATH), and the build's catalogue
+(DECKFETCH_CATALOGUE) is put where the program looks for it
+(DECKFETCH_LOCALE_DIR) inside the private root; an installed program and
+the Windows one have their own.
 """
 
 import atexit
@@ -43,7 +50,11 @@ WINESERVER = "/usr/lib/wine/wineserver"
 LINE_END = "\r\n" if WINDOWS_EXE else "\n"
 # Wine 8 sends a bare path to a proxy that shares the target's host name.
 SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
+CATALOGUE = os.environ.get("DECKFETCH_CATALOGUE")
+LOCALE_DIR = os.environ.get("DECKFETCH_LOCALE_DIR")
+ENGLISH = "C.UTF-8"
 wine_prefix = None
+_locales = None
 
 
 def nl(text):
@@ -112,7 +123,7 @@ class Session:
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
                  wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
-                 file_size_limit=None):
+                 file_size_limit=None, lang=ENGLISH, language=None, catalogue=True):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.trace_path = None
         self.listeners = []
@@ -141,7 +152,27 @@ class Session:
                     f.write(data)
         self.site = server.start(os.path.join(SCENARIOS, scenario), host=SITE_HOST)
         env = {k: v for k, v in os.environ.items()
-               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
+               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")
+               and not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "LOCPATH")}
+        env["LANG"] = lang
+        if language:
+            env["LANGUAGE"] = language
+        if lang.startswith("zh_CN"):
+            if WINDOWS_EXE:
+                env["LOCPATH"] = generated_locales()
+            else:
+                os.makedirs(os.path.join(root, "locales"))
+                private_files += ["--file", f"{generated_locales()}:/locales"]
+                env["LOCPATH"] = "/locales"
+        if not WINDOWS_EXE and CATALOGUE and LOCALE_DIR:
+            installed = os.path.join(LOCALE_DIR, "zh_CN", "LC_MESSAGES", "deckfetch.mo")
+            if catalogue and (lang != ENGLISH or language):
+                private_files += ["--file", f"{CATALOGUE}:{installed}"]
+            elif not catalogue and os.path.exists(installed):
+                # one installed on this machine: a file that is no catalogue hides it
+                empty = os.path.join(self.workdir, "no-catalogue")
+                open(empty, "wb").close()
+                private_files += ["--file", f"{empty}:{installed}"]
         if proxy != "":
             env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
         if tls_side:
@@ -262,6 +293,22 @@ def test_certificates():
     return _certificates
 
 
+def generated_locales():
+    """A folder for LOCPATH holding zh_CN.UTF-8, generated with localedef
+    once per test process (the machine's own locales are left as they are)."""
+    global _locales
+    if _locales is None:
+        require(os.path.isfile("/usr/share/i18n/locales/zh_CN") and shutil.which("localedef"),
+                "zh_CN.UTF-8 cannot be generated here (package locales)")
+        folder = tempfile.mkdtemp(prefix="deckfetch-locales-")
+        atexit.register(shutil.rmtree, folder, True)
+        made = subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(folder, "zh_CN.UTF-8")],
+                              capture_output=True, text=True, timeout=120)
+        require(made.returncode == 0, "localedef failed: " + made.stderr.strip())
+        _locales = folder
+    return _locales
+
+
 def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120, **options):
     """Runs deckfetch with `answer` (bytes or text) on standard input against
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
@@ -270,11 +317,13 @@ def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=12
     path): a symbolic link to `path` inside the private root. `proxy` replaces the site's
     address as the proxy (for a site that is not there); "" sets none.
     `tls_side=True` adds the site's TLS listeners (Session.start_tls_side),
-    `https_proxy=True` makes the site the https proxy too."""
+    `https_proxy=True` makes the site the https proxy too. `lang` and
+    `language` are LANG and LANGUAGE (English when not given); with
+    `catalogue=False` the program finds no catalogue."""
     return Session(answer, scenario, newnew, preload, proxy, **options).wait(timeout)
 
 
-def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):
+def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120, **options):
     """Runs deckfetch as run() does, with the named `streams` ("stdout",
     "stderr") on one pseudo-terminal. Returns the Run and all the terminal
     received, as text."""
@@ -293,7 +342,7 @@ def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):
 
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
-    s = Session(answer, scenario, **{name: slave for name in streams})
+    s = Session(answer, scenario, **{name: slave for name in streams}, **options)
     os.close(slave)
     r = s.wait(timeout=timeout)
     reader.join(timeout=5)
