@@ -11,7 +11,8 @@ expected text with "\\n" and pass it through nl().
 
 Each run speaks English (LANG=C.UTF-8, no other LC_ variable or LANGUAGE)
 unless a test gives `lang` or `language`. For Chinese, zh_CN.UTF-8 is
-generated for the test (LOCPATH), and the build's catalogue
+generated for the test and laid into the private root's /usr/lib/locale/
+(for Wine, named by LOCPATH), and the build's catalogue
 (DECKFETCH_CATALOGUE) is put where the program looks for it
 (DECKFETCH_LOCALE_DIR) inside the private root; an installed program and
 the Windows one have their own.
@@ -161,9 +162,9 @@ class Session:
             if WINDOWS_EXE:
                 env["LOCPATH"] = generated_locales()
             else:
-                os.makedirs(os.path.join(root, "locales"))
-                private_files += ["--file", f"{generated_locales()}:/locales"]
-                env["LOCPATH"] = "/locales"
+                # where the C library looks by itself (LOCPATH costs it an allocation it never frees)
+                generated = os.path.join(generated_locales(), "zh_CN.UTF-8")
+                private_files += ["--file", f"{generated}:/usr/lib/locale/zh_CN.utf8"]
         if not WINDOWS_EXE and CATALOGUE and LOCALE_DIR:
             installed = os.path.join(LOCALE_DIR, "zh_CN", "LC_MESSAGES", "deckfetch.mo")
             if catalogue and (lang != ENGLISH or language):
@@ -294,8 +295,8 @@ def test_certificates():
 
 
 def generated_locales():
-    """A folder for LOCPATH holding zh_CN.UTF-8, generated with localedef
-    once per test process (the machine's own locales are left as they are)."""
+    """A folder holding zh_CN.UTF-8, generated with localedef once per test
+    process (the machine's own locales are left as they are)."""
     global _locales
     if _locales is None:
         require(os.path.isfile("/usr/share/i18n/locales/zh_CN") and shutil.which("localedef"),
