@@ -14,7 +14,11 @@
 
 namespace deckfetch::store {
 
+const char* const download_folder = "/newnew/";
+
 std::filesystem::path native_path(const std::string& path) { return std::filesystem::u8path(path); }
+
+std::string failure_reason() { return std::strerror(errno); }
 
 std::FILE* open_for_reading(const std::string& path) {
   // Opened without waiting, and kept only if it is a regular file: opening a
@@ -29,6 +33,11 @@ std::FILE* open_for_reading(const std::string& path) {
 }
 
 bool sync_temporary(temporary_file& t) { return std::fflush(t.file) == 0 && fsync(fileno(t.file)) == 0; }
+
+std::int64_t stored_size(const temporary_file& t) {
+  struct stat s {};
+  return fstat(fileno(t.file), &s) == 0 ? static_cast<std::int64_t>(s.st_size) : -1;
+}
 
 void discard_temporary(temporary_file& t) noexcept {
   // Removed while still open, so the name goes while this run holds it.
@@ -49,5 +58,7 @@ void sync_folder(const std::string& folder, const std::string& doing) {
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 
 std::string platform_file_name(std::string name) { return name; }
+
+size_t platform_name_length(std::string_view name) { return name.size(); }
 
 }  // namespace deckfetch::store

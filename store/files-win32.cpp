@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "base/failure.h"
-#include "store/files.h"
-#include "store/origin.h"
+#include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
+#include "store/files.h"
+#include "store/long_path-win32.h"
+#include "store/origin.h"
 
 namespace deckfetch::store {
 
@@ -46,22 +48,29 @@ bool is_reserved_device(std::string_view name) {
 
 }  // namespace
 
+const char* const download_folder = "\\newnew\\";
+
 std::filesystem::path native_path(const std::string& path) { return std::filesystem::path(base::widen(path)); }
 
 namespace {
 
-// The "\\?\" form of `path`, which passes MAX_PATH; the Win32 file calls
-// take it, the C++ library does not.
-std::wstring long_path(const std::string& path) {
-  const std::wstring wide = base::widen(path);
-  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return wide;
-  std::wstring full(n, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  return L"\\\\?\\" + full;
+// Windows' words for `error`, with its number, which a search finds them by
+// in any language.
+std::string windows_reason(DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) return "another program has the file open (Windows error 32)";
+  const std::string why = base::system_message(error);
+  return (why.empty() ? std::string(std::strerror(errno_for(error))) : why) + " (Windows error " +
+         std::to_string(error) + ")";
 }
 
 }  // namespace
+
+// A failure of the C runtime's own, with no Windows error behind it, has
+// errno alone.
+std::string failure_reason() {
+  const DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? std::strerror(errno) : windows_reason(error);
+}
 
 namespace {
 
@@ -106,6 +115,11 @@ bool sync_temporary(temporary_file& t) {
   return false;
 }
 
+std::int64_t stored_size(const temporary_file& t) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))), &size) ? size.QuadPart : -1;
+}
+
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   // A file open without sharing cannot be moved, so it is closed first;
   // its bytes are on the disk already (sync_temporary()).
@@ -119,8 +133,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   }
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-  errno = errno_for(error);
-  throw base::failure(doing + ": " + std::strerror(errno));
+  throw base::failure(doing + ": " + windows_reason(error));
 }
 
 void discard_temporary(temporary_file& t) noexcept {
@@ -205,5 +218,7 @@ std::string platform_file_name(std::string name) {
   if (is_reserved_device(name)) name.insert(0, "_");
   return name;
 }
+
+size_t platform_name_length(std::string_view name) { return base::widen(name).size(); }
 
 }  // namespace deckfetch::store

@@ -3,25 +3,34 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "store/long_path-win32.h"
 #include "store/names.h"
 
 namespace deckfetch::store {
 namespace {
 
 struct name_row {
-  const char* title;
-  const char* extension;
+  std::string title, extension;
   unsigned n;
-  const char* expected;
+  std::string expected;
 };
+
+std::string repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string astral = "\xF0\x9D\x92\x9C";  // U+1D49C, two UTF-16 units
 
 // What Windows refuses in a name, the devices, trailing dots and blanks;
 // and names that only look like those, which stay.
@@ -47,6 +56,14 @@ const name_row windows_rows[] = {
     {"COM", "zip", 1, "COM.zip"},
     {"xNUL", "zip", 1, "xNUL.zip"},
     {"普通模板", "zip", 1, "普通模板.zip"},
+    // 255 UTF-16 units, not bytes: 100 Chinese characters fit whole
+    {repeated("模", 100), "zip", 1, repeated("模", 100) + ".zip"},
+    {repeated("模", 300), "zip", 1, repeated("模", 251) + ".zip"},
+    {repeated("模", 300), "zip", 2, repeated("模", 247) + " (2).zip"},
+    {repeated(astral, 130), "zip", 1, repeated(astral, 125) + ".zip"},
+    // 251 units would end in half of the last character
+    {repeated("模", 250) + astral + "x", "zip", 1, repeated("模", 250) + ".zip"},
+    {"模", repeated(astral, 200), 1, "模." + repeated(astral, 126)},
 };
 
 TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
@@ -75,11 +92,6 @@ class WindowsFiles : public testing::Test {
   std::filesystem::path root_;
 };
 
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream file(native_path(path), std::ios::binary);
-  return static_cast<bool>(file << bytes);
-}
-
 // A temporary file at `path` that holds `bytes`, synced and still held.
 temporary_file held_temporary(const std::string& path, const std::string& bytes) {
   temporary_file t = create_temporary(path);
@@ -100,11 +112,23 @@ std::string read_file(const std::string& path) {
   return bytes;
 }
 
+// Writes `bytes` into a new file at `path`, through its long form: a name
+// of 255 units in a temporary folder passes MAX_PATH.
+bool write_new_file(const std::string& path, const std::string& bytes) {
+  const HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  return CloseHandle(h) && ok;
+}
+
 TEST_F(WindowsFiles, EveryNameLandsAsItStands) {
   std::set<std::string> expected, found;
   for (const name_row& r : windows_rows) {
     const std::string name = file_name(r.title, r.extension, r.n);
-    EXPECT_TRUE(write_file(root() + "/" + name, name)) << name;
+    EXPECT_TRUE(write_new_file(root() + "/" + name, name)) << name;
     expected.insert(name);
   }
   for (const auto& entry : std::filesystem::directory_iterator(root()))

@@ -1,6 +1,7 @@
 #include "store/save.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,14 +20,16 @@ struct file_sink {
   std::FILE* file;
   const std::string* storing;  // "storing <name> in <folder>"
   std::string error;
+  std::int64_t received = 0;  // bytes written into `file`
 };
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) noexcept {
   auto* sink = static_cast<file_sink*>(context);
   const size_t written = std::fwrite(data, size, count, sink->file);
+  sink->received += static_cast<std::int64_t>(written * size);
   if (written != count) {
     try {
-      sink->error = *sink->storing + ": " + std::strerror(errno);
+      sink->error = *sink->storing + ": " + failure_reason();
     } catch (...) {  // out of memory: the transfer still stops, with libcurl's words
     }
   }
@@ -56,7 +59,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   const std::string storing_first = storing(first_name);
   // What the user knows: the file being stored and the folder. The
   // temporary file is gone by the time the message is read.
-  const auto fail = [&] { return base::failure(storing_first + ": " + std::strerror(errno)); };
+  const auto fail = [&] { return base::failure(storing_first + ": " + failure_reason()); };
 
   // Destroyed in the reverse order: the buffer outlives the file. The HTTP
   // client hands the body over in pieces of up to 512 KiB; gathering them
@@ -78,6 +81,13 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   // Bytes on the disk before the name, the name on the disk before the
   // caller reports the file as stored.
   if (!sync_temporary(temp)) throw fail();
+  // What the disk holds is what came, whatever the C runtime or the file
+  // system made of it.
+  if (const std::int64_t size = stored_size(temp); size != sink.received)
+    throw base::failure(storing_first + ": " +
+                        (size < 0 ? failure_reason()
+                                  : "the file holds " + std::to_string(size) + " of the " +
+                                        std::to_string(sink.received) + " bytes received"));
 
   for (unsigned n = 1;; ++n) {
     const std::string name = file_name(title, extension, n);
