@@ -56,7 +56,10 @@ const name_row windows_rows[] = {
     {"COM", "zip", 1, "COM.zip"},
     {"xNUL", "zip", 1, "xNUL.zip"},
     {"普通模板", "zip", 1, "普通模板.zip"},
-    // 255 UTF-16 units, not bytes: 100 Chinese characters fit whole
+};
+
+// Windows' limit counts 255 UTF-16 units, not bytes.
+const name_row long_rows[] = {
     {repeated("模", 100), "zip", 1, repeated("模", 100) + ".zip"},
     {repeated("模", 300), "zip", 1, repeated("模", 251) + ".zip"},
     {repeated("模", 300), "zip", 2, repeated("模", 247) + " (2).zip"},
@@ -69,6 +72,13 @@ const name_row windows_rows[] = {
 TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
   for (const name_row& r : windows_rows) {
     SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
+  }
+}
+
+TEST(WindowsFileName, CutsLongNamesTo255Units) {
+  for (const name_row& r : long_rows) {
+    SCOPED_TRACE(r.title.substr(0, 12));
     EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
   }
 }
@@ -124,17 +134,31 @@ bool write_new_file(const std::string& path, const std::string& bytes) {
   return CloseHandle(h) && ok;
 }
 
-TEST_F(WindowsFiles, EveryNameLandsAsItStands) {
+// Makes each name of `rows` in `folder`, and expects to list back and read
+// exactly those.
+template <size_t n>
+void expect_names_land(const std::string& folder, const name_row (&rows)[n]) {
   std::set<std::string> expected, found;
-  for (const name_row& r : windows_rows) {
+  for (const name_row& r : rows) {
     const std::string name = file_name(r.title, r.extension, r.n);
-    EXPECT_TRUE(write_new_file(root() + "/" + name, name)) << name;
+    EXPECT_TRUE(write_new_file(folder + "/" + name, name)) << r.expected.substr(0, 40);
     expected.insert(name);
   }
-  for (const auto& entry : std::filesystem::directory_iterator(root()))
+  for (const auto& entry : std::filesystem::directory_iterator(native_path(folder)))
     found.insert(entry.path().filename().u8string());
   EXPECT_EQ(expected, found);
-  for (const std::string& name : expected) EXPECT_EQ(name, read_file(root() + "/" + name));
+  for (const std::string& name : expected) EXPECT_EQ(name, read_file(folder + "/" + name));
+}
+
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+TEST_F(WindowsFiles, EveryNameLandsAsItStands) { expect_names_land(root(), windows_rows); }
+
+TEST_F(WindowsFiles, LongNamesLandWhole) {
+  // Wine keeps a name to 255 bytes of UTF-8, what Linux's file systems
+  // take, and cuts off the rest.
+  if (under_wine()) GTEST_SKIP() << "Wine cuts a name to 255 bytes of UTF-8";
+  expect_names_land(root(), long_rows);
 }
 
 // Past MAX_PATH (260 characters) the Win32 calls take a path only in its

@@ -98,12 +98,14 @@ class Session:
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
-                 wine_debug="-all", pid_namespace=False, user=None):
+                 wine_debug="-all", pid_namespace=False, user=None, windows_command=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.listeners = []
         self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
+            if os.path.islink(os.path.join(root, "newnew")):
+                os.remove(os.path.join(root, "newnew"))
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
         else:
             root = os.path.join(self.workdir, "root")
@@ -115,6 +117,8 @@ class Session:
             os.makedirs(self.newnew)
             private_files = ["--newnew-ramfs", self.newnew]
         elif isinstance(newnew, tuple) and newnew[0] == "bind":   # ("bind", folder of the test's)
+            if WINDOWS_EXE:   # C:\newnew\ leads there
+                os.symlink(newnew[1], self.newnew)
             self.newnew = newnew[1]
             private_files = ["--newnew", self.newnew]
         elif isinstance(newnew, tuple):   # ("link", target inside the root)
@@ -145,7 +149,7 @@ class Session:
         if WINDOWS_EXE:
             env.update(WINEPREFIX=wine_prefix, WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree=d;mshtml=d")
             env.pop("DISPLAY", None)
-            command, cwd = [WINE, "C:\\deckfetch.exe"], root
+            command, cwd = windows_command or [WINE, "C:\\deckfetch.exe"], root
         else:
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", BINARY], None
         # With no answer, standard input is a pipe held open: the program
