@@ -26,7 +26,7 @@ namespace {
 std::string with_hint(const base::run_settings& settings, std::string message) {
   const std::string host = settings.site_address.substr(settings.site_address.find("://") + 3);
   if (settings.site_address == DECKFETCH_PLACEHOLDER_SITE_ADDRESS &&
-      message.find("resolve") != std::string::npos && message.find(host) != std::string::npos)
+      message.find("Could not resolve host: " + host) != std::string::npos)
     message += " (this build's SITE_ADDRESS is the placeholder; see README)";
   return message;
 }

@@ -80,6 +80,7 @@ struct async_state {
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
   DWORD error = 0;  // of the call that failed
   DWORD secure_failure = 0;  // what a failed TLS handshake found
+  wchar_t resolving[256] = L"";  // the name last looked up: the server's, or its proxy's
   DWORD bytes = 0;  // found waiting, or read, by the last call
   bool pending = false;  // a call was started and has not completed
   std::vector<char> buffer = std::vector<char>(read_bytes);
@@ -110,6 +111,9 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       break;
     case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
       state->secure_failure = *static_cast<DWORD*>(info);
+      break;
+    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
+      if (info) lstrcpynW(state->resolving, static_cast<const wchar_t*>(info), 256);
       break;
     default:
       break;
@@ -209,7 +213,7 @@ exchange send_request(const std::string& address, const get_request& request,
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(x.get.get());
   if (WinHttpSetStatusCallback(get, on_status,
                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
-                                   WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+                                   WINHTTP_CALLBACK_FLAG_SECURE_FAILURE | WINHTTP_CALLBACK_FLAG_RESOLVE_NAME,
                                0) == WINHTTP_INVALID_STATUS_CALLBACK ||
       !WinHttpSetOption(get, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
     throw fail(error_text(GetLastError()));
@@ -228,10 +232,14 @@ exchange send_request(const std::string& address, const get_request& request,
   if (!error) error = outcome(*x.get, WinHttpReceiveResponse(get, nullptr), backstop_ms);
   if (error) {
     if (base::interrupting_signal()) throw fail(base::interruption());
-    // In curl's words, which Wine's WinHTTP has none of.
-    if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
-      throw fail(named ? "Could not resolve proxy: " + base::narrow(route.proxy)
-                       : "Could not resolve host: " + base::narrow(host));
+    // In curl's words, which Wine's WinHTTP has none of. The name it looked
+    // up tells the proxy from the server: a server in the bypass list, or
+    // one a script sends direct, has no proxy.
+    if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
+      const std::wstring_view name = x.get->resolving;
+      throw fail(named && !name.empty() && name != host ? "Could not resolve proxy: " + base::narrow(name)
+                                                        : "Could not resolve host: " + base::narrow(host));
+    }
     // No protocol in common: on Windows 7 TLS 1.2 needs switching on.
     if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
         (error == ERROR_WINHTTP_SECURE_FAILURE &&

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "base/system_message-win32.h"
 #include "store/long_path-win32.h"
 #include "store/names.h"
 
@@ -185,6 +187,27 @@ TEST_F(WindowsFiles, PathsPastMaxPathWork) {
   EXPECT_EQ("whole", read_file(path));
   discard_temporary(u);
   EXPECT_EQ("(none)", read_file(temp));
+}
+
+TEST_F(WindowsFiles, FailuresAreSaidInWindowsOwnWords) {
+  const std::string path = root() + "/held.zip";
+  const HANDLE held = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_EQ(nullptr, open_for_reading(path));
+  EXPECT_EQ("another program has the file open (Windows error 32)", failure_reason());
+  CloseHandle(held);
+
+  // The system's text, in the user's language, and the number to search by.
+  EXPECT_EQ(nullptr, open_for_reading(root() + "/no folder/a.zip"));
+  const std::string words = base::system_message(ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(words.empty());
+  EXPECT_EQ(words + " (Windows error 3)", failure_reason());
+
+  // A failure of the C runtime's own has errno alone.
+  SetLastError(ERROR_SUCCESS);
+  errno = ENOSPC;
+  EXPECT_EQ(std::strerror(ENOSPC), failure_reason());
 }
 
 }  // namespace
