@@ -1,12 +1,15 @@
 #include "store/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -187,6 +190,25 @@ TEST_F(WindowsFiles, PathsPastMaxPathWork) {
   EXPECT_EQ("whole", read_file(path));
   discard_temporary(u);
   EXPECT_EQ("(none)", read_file(temp));
+}
+
+// Past 2 and 4 GiB the temporary file takes every byte, written as a
+// download writes it: through the C runtime's stream, in pieces of 512 KiB
+// into a buffer of 1 MiB (store/save.cpp).
+TEST_F(WindowsFiles, FilesPast4GiBAreWrittenWhole) {
+  temporary_file t = create_temporary(root() + "/" + temporary_name(process_id(), 0));
+  ASSERT_NE(nullptr, t.file);
+  std::vector<char> buffer(1 << 20), piece(512 * 1024, 'x');
+  std::setvbuf(t.file, buffer.data(), _IOFBF, buffer.size());
+  const std::int64_t total = (std::int64_t{5} << 30) + 1;
+  for (std::int64_t written = 0; written < total;) {
+    const size_t n = static_cast<size_t>(std::min<std::int64_t>(piece.size(), total - written));
+    ASSERT_EQ(n, std::fwrite(piece.data(), 1, n, t.file)) << "at " << written;
+    written += static_cast<std::int64_t>(n);
+  }
+  ASSERT_TRUE(sync_temporary(t));
+  EXPECT_EQ(total, stored_size(t));
+  discard_temporary(t);
 }
 
 TEST_F(WindowsFiles, FailuresAreSaidInWindowsOwnWords) {

@@ -98,7 +98,7 @@ class Session:
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
-                 wine_debug="-all", pid_namespace=False, user=None, windows_command=None):
+                 wine_debug="-all", pid_namespace=False, user=None, windows_command=None, wrapper=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.listeners = []
         self.early = b""  # standard output read while the run went on
@@ -152,6 +152,11 @@ class Session:
             command, cwd = windows_command or [WINE, "C:\\deckfetch.exe"], root
         else:
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", BINARY], None
+            if wrapper:   # a program of the root's own runs the binary, bound at its path
+                os.makedirs(root + os.path.dirname(BINARY), exist_ok=True)
+                open(root + BINARY, "wb").close()
+                command = [PRIVATE_ROOT, root, *private_files, "--file", f"{BINARY}:{BINARY}", "--",
+                           *wrapper, BINARY]
         # With no answer, standard input is a pipe held open: the program
         # waits at the prompt. A `stdin` given replaces both.
         with open(answer_path, "rb") as answer_file:
@@ -240,10 +245,14 @@ def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=12
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
     `preload`, name -> bytes), "absent", "ramfs" (a file system without
     extended attributes, its files copied out at the end), or ("link",
-    path): a symbolic link to `path` inside the private root. `proxy` replaces the site's
+    path): a symbolic link to `path` inside the private root, or ("bind",
+    folder): a folder of the test's, whose files stay there (C:\\newnew\\
+    leads to it on Windows). `proxy` replaces the site's
     address as the proxy (for a site that is not there); "" sets none.
     `tls_side=True` adds the site's TLS listeners (Session.start_tls_side),
-    `https_proxy=True` makes the site the https proxy too."""
+    `https_proxy=True` makes the site the https proxy too. `wrapper`, a
+    command of the root's (strace and its arguments, say), runs the binary
+    on Linux; `windows_command` replaces wine64 C:\\deckfetch.exe."""
     return Session(answer, scenario, newnew, preload, proxy, **options).wait(timeout)
 
 
