@@ -5,8 +5,8 @@ test can look into (or absent), and a fresh sample site that records what it
 was asked. The binary reaches the site through http_proxy.
 
 With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under wine64
-in a prefix of its own whose only drive is C:, so that "/newnew/" is
-C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
+in a prefix of its own whose only drive is C:, from C:\\, so that its
+\\newnew\\ is C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
 expected text with "\\n" and pass it through nl().
 """
 
