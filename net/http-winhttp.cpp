@@ -233,12 +233,12 @@ exchange send_request(const std::string& address, const get_request& request,
   if (error) {
     if (base::interrupting_signal()) throw fail(base::interruption());
     // In curl's words, which Wine's WinHTTP has none of. The name it looked
-    // up tells the proxy from the server: a server in the bypass list, or
-    // one a script sends direct, has no proxy.
+    // up tells a proxy from the server, whichever way the proxy was chosen:
+    // a server in the bypass list, or one a script sends direct, has none.
     if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
       const std::wstring_view name = x.get->resolving;
-      throw fail(named && !name.empty() && name != host ? "Could not resolve proxy: " + base::narrow(name)
-                                                        : "Could not resolve host: " + base::narrow(host));
+      throw fail(!name.empty() && name != host ? "Could not resolve proxy: " + base::narrow(name)
+                                               : "Could not resolve host: " + base::narrow(host));
     }
     // No protocol in common: on Windows 7 TLS 1.2 needs switching on.
     if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
