@@ -153,6 +153,8 @@ class Session:
         else:
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", BINARY], None
             if wrapper:   # a program of the root's own runs the binary, bound at its path
+                # LeakSanitizer cannot work in a process that strace traces.
+                env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
                 os.makedirs(root + os.path.dirname(BINARY), exist_ok=True)
                 open(root + BINARY, "wb").close()
                 command = [PRIVATE_ROOT, root, *private_files, "--file", f"{BINARY}:{BINARY}", "--",
