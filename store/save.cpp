@@ -1,6 +1,7 @@
 #include "store/save.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,14 +21,16 @@ struct file_sink {
   std::FILE* file;
   const std::string* storing;  // "storing <name> in <folder>"
   std::string error;
+  std::int64_t received = 0;  // bytes written into `file`
 };
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) noexcept {
   auto* sink = static_cast<file_sink*>(context);
   const size_t written = std::fwrite(data, size, count, sink->file);
+  sink->received += static_cast<std::int64_t>(written * size);
   if (written != count) {
     try {
-      sink->error = base::message("%s: %s", *sink->storing, std::strerror(errno));
+      sink->error = base::message("%s: %s", *sink->storing, failure_reason());
     } catch (...) {  // out of memory: the transfer still stops, with libcurl's words
     }
   }
@@ -45,7 +48,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   const std::string storing_first = storing(first_name);
   // What the user knows: the file being stored and the folder. The
   // temporary file is gone by the time the message is read.
-  const auto fail = [&] { return base::failure(base::message("%s: %s", storing_first, std::strerror(errno))); };
+  const auto fail = [&] { return base::failure(base::message("%s: %s", storing_first, failure_reason())); };
 
   // Destroyed in the reverse order: the buffer outlives the file. The HTTP
   // client hands the body over in pieces of up to 512 KiB; gathering them
@@ -70,6 +73,14 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   // reports the file as stored.
   mark_origin(temp.path, link, referrer);
   if (!sync_temporary(temp)) throw fail();
+  // What the disk holds is what came, whatever the C runtime or the file
+  // system made of it.
+  if (const std::int64_t size = stored_size(temp); size != sink.received)
+    throw base::failure(base::message(
+        "%s: %s", storing_first,
+        size < 0 ? failure_reason()
+                 : base::message("the file holds %s of the %s bytes received", std::to_string(size),
+                                 std::to_string(sink.received))));
 
   for (unsigned n = 1;; ++n) {
     const std::string name = file_name(title, extension, n);

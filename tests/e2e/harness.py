@@ -5,8 +5,8 @@ test can look into (or absent), and a fresh sample site that records what it
 was asked. The binary reaches the site through http_proxy.
 
 With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under wine64
-in a prefix of its own whose only drive is C:, so that "/newnew/" is
-C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
+in a prefix of its own whose only drive is C:, from C:\\, so that its
+\\newnew\\ is C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
 expected text with "\\n" and pass it through nl().
 
 Each run speaks English (LANG=C.UTF-8, no other LC_ variable or LANGUAGE)
@@ -124,13 +124,16 @@ class Session:
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
                  wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
-                 file_size_limit=None, lang=ENGLISH, language=None, catalogue=True):
+                 file_size_limit=None, lang=ENGLISH, language=None, catalogue=True, windows_command=None,
+                 wrapper=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.trace_path = None
         self.listeners = []
         self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
+            if os.path.islink(os.path.join(root, "newnew")):
+                os.remove(os.path.join(root, "newnew"))
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
         else:
             root = root or os.path.join(self.workdir, "root")
@@ -142,6 +145,8 @@ class Session:
             os.makedirs(self.newnew)
             private_files = ["--newnew-ramfs", self.newnew]
         elif isinstance(newnew, tuple) and newnew[0] == "bind":   # ("bind", folder of the test's)
+            if WINDOWS_EXE:   # C:\newnew\ leads there
+                os.symlink(newnew[1], self.newnew)
             self.newnew = newnew[1]
             private_files = ["--newnew", self.newnew]
         elif isinstance(newnew, tuple):   # ("link", target inside the root)
@@ -192,7 +197,7 @@ class Session:
         if WINDOWS_EXE:
             env.update(WINEPREFIX=wine_prefix, WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree=d;mshtml=d")
             env.pop("DISPLAY", None)
-            command, cwd = [WINE, "C:\\deckfetch.exe"], root
+            command, cwd = windows_command or [WINE, "C:\\deckfetch.exe"], root
         else:
             program = [BINARY]
             if strace is not None:
@@ -203,6 +208,13 @@ class Session:
                     env["ASAN_OPTIONS"] += ":detect_leaks=0"
                 private_files += ["--bind", os.path.dirname(os.path.realpath(BINARY))]
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", *program], None
+            if wrapper:   # a program of the root's own runs the binary, bound at its path
+                # LeakSanitizer cannot work in a process that strace traces.
+                env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
+                os.makedirs(root + os.path.dirname(BINARY), exist_ok=True)
+                open(root + BINARY, "wb").close()
+                command = [PRIVATE_ROOT, root, *private_files, "--file", f"{BINARY}:{BINARY}", "--",
+                           *wrapper, BINARY]
         # With no answer, standard input is a pipe held open: the program
         # waits at the prompt. A `stdin` given replaces both.
         with open(answer_path, "rb") as answer_file:
@@ -315,12 +327,16 @@ def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=12
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
     `preload`, name -> bytes), "absent", "ramfs" (a file system without
     extended attributes, its files copied out at the end), or ("link",
-    path): a symbolic link to `path` inside the private root. `proxy` replaces the site's
+    path): a symbolic link to `path` inside the private root, or ("bind",
+    folder): a folder of the test's, whose files stay there (C:\\newnew\\
+    leads to it on Windows). `proxy` replaces the site's
     address as the proxy (for a site that is not there); "" sets none.
     `tls_side=True` adds the site's TLS listeners (Session.start_tls_side),
     `https_proxy=True` makes the site the https proxy too. `lang` and
     `language` are LANG and LANGUAGE (English when not given); with
-    `catalogue=False` the program finds no catalogue."""
+    `catalogue=False` the program finds no catalogue. `wrapper`, a
+    command of the root's (strace and its arguments, say), runs the binary
+    on Linux; `windows_command` replaces wine64 C:\\deckfetch.exe."""
     return Session(answer, scenario, newnew, preload, proxy, **options).wait(timeout)
 
 
