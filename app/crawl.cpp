@@ -4,6 +4,7 @@
 #include "app/whole_number.h"
 #include "base/console.h"
 #include "base/failure.h"
+#include "base/messages.h"
 #include "site/fetch.h"
 #include "app/harvest.h"
 #include "site/rules.h"
@@ -23,7 +24,7 @@ page_count page(const std::string& address, const base::transfer_limits& limits)
   if (captures.empty()) return {false, 1, "1"};
   const auto n = read_whole_number(captures.back());
   if (!n)
-    throw base::failure("page count \"" + captures.back() + "\" on " + address + " is not a whole number");
+    throw base::failure(base::message("page count \"%s\" on %s is not a whole number", captures.back(), address));
   const bool none = n->negative || n->digits == "0";
   return {none, none ? 0 : saturated_value(*n), (n->negative ? "-" : "") + n->digits};
 }
@@ -37,7 +38,8 @@ void main(const base::run_settings& settings, std::istream& in, std::ostream& ou
   for (std::uint64_t p = 1; p <= maxpage.last; ++p) {
     const std::string address = listing_address(settings.site_address, category, p);
     out << address << base::line_end << std::flush;
-    get_url(address, settings, out, "page " + std::to_string(p) + "/" + maxpage.text);
+    // TRANSLATORS: where the run is, on the progress line: page 2 of 7.
+    get_url(address, settings, out, base::message("page %s/%s", std::to_string(p), maxpage.text));
     out << maxpage.text << base::line_end << std::flush;
     if (p == UINT64_MAX) break;
   }

@@ -1,5 +1,6 @@
 #include "app/harvest.h"
 
+#include "base/messages.h"
 #include "site/fetch.h"
 #include "site/rules.h"
 #include "store/store.h"
@@ -27,8 +28,9 @@ void get_url(const std::string& address, const base::run_settings& settings, std
     if (links.empty()) continue;
     const auto titles = site::find_all(site::title_rule, page);
     const std::string title = titles.empty() ? untitled_name(reference) : titles.back();
-    const std::string template_where = (where.empty() ? "" : where + " · ") + "template " +
-                                       std::to_string(i + 1) + "/" + std::to_string(references.size());
+    // TRANSLATORS: after the page on the progress line: template 4 of 20.
+    const std::string at = base::message("template %s/%s", std::to_string(i + 1), std::to_string(references.size()));
+    const std::string template_where = (where.empty() ? "" : where + " · ") + at;
     for (const std::string& link : links)
       store::store_download(link, title, links, detail, settings, out, template_where);
   }

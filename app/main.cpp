@@ -1,6 +1,7 @@
-// The entry: sets up the console and the HTTP client, runs the crawl, and is
-// the one place that reports a failure and picks the exit status. A console
-// window of the program's own stays open until Enter.
+// The entry: sets up the messages' language, the console and the HTTP
+// client, runs the crawl, and is the one place that reports a failure and
+// picks the exit status. A console window of the program's own stays open
+// until Enter.
 #include <exception>
 #include <string>
 
@@ -8,10 +9,12 @@
 #include "base/clean_up.h"
 #include "base/console.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
 #include "base/settings.h"
 #include "base/visible.h"
 #include "base/window.h"
 #include "net/http.h"
+#include "store/files.h"
 
 #if !defined(DECKFETCH_SITE_ADDRESS) || !defined(DECKFETCH_PLACEHOLDER_SITE_ADDRESS)
 #error "DECKFETCH_SITE_ADDRESS names the template site; the build sets it"
@@ -25,17 +28,19 @@ namespace {
 std::string with_hint(const base::run_settings& settings, std::string message) {
   const std::string host = settings.site_address.substr(settings.site_address.find("://") + 3);
   if (settings.site_address == DECKFETCH_PLACEHOLDER_SITE_ADDRESS &&
-      message.find("resolve") != std::string::npos && message.find(host) != std::string::npos)
-    message += " (this build's SITE_ADDRESS is the placeholder; see README)";
+      message.find(base::message("Could not resolve host: %s", host)) != std::string::npos)
+    message = base::message("%s (this build's SITE_ADDRESS is the placeholder; see README)", message);
   return message;
 }
 
 }  // namespace
 
 int main() {
+  base::start_messages();
   int status = 1;
   base::run_settings settings;
   settings.site_address = DECKFETCH_SITE_ADDRESS;
+  settings.download_folder = deckfetch::store::download_folder;
   const bool own_window = base::window_is_own();
   try {
     base::start_console();
@@ -48,9 +53,10 @@ int main() {
     // The line quotes links, titles and addresses from the site: a terminal
     // shows their control characters rather than acting on them.
     const std::string message = with_hint(settings, e.what());
-    base::write_error_output("deckfetch: error: " +
-                             (base::error_output_is_terminal() ? base::visible_controls(message) : message) +
-                             base::line_end);
+    base::write_error_output(
+        "deckfetch: " +
+        base::message("error: %s", base::error_output_is_terminal() ? base::visible_controls(message) : message) +
+        base::line_end);
     if (const int signal = base::interrupting_signal()) status = 128 + signal;
   }
   deckfetch::net::stop_http();

@@ -4,6 +4,7 @@
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
 
 namespace deckfetch::app {
 
@@ -22,19 +23,19 @@ std::string menu_text() {
 std::string read_answer(std::istream& in) {
   std::string line;
   const bool whole = static_cast<bool>(std::getline(in, line));
-  base::throw_if_interrupted("reading the answer");
+  base::throw_if_interrupted(base::message("reading the answer"));
   if (!whole && line.empty())
-    throw base::failure("no answer: standard input ended before a category number");
+    throw base::failure(base::message("no answer: standard input ended before a category number"));
   return line;
 }
 
 const Category& choose_category(std::string_view answer) {
   const auto n = read_whole_number(answer);
-  if (!n) throw base::failure("answer \"" + std::string(answer) + "\" is not a whole number");
+  if (!n) throw base::failure(base::message("answer \"%s\" is not a whole number", answer));
   const std::uint64_t value = n->negative ? 0 : saturated_value(*n);
   if (value < 1 || value > catalogue.size())
-    throw base::failure("answer \"" + std::string(answer) + "\" is no category: choose 1 to " +
-                  std::to_string(catalogue.size()));
+    throw base::failure(base::message("answer \"%s\" is no category: choose 1 to %s", answer,
+                                      std::to_string(catalogue.size())));
   return catalogue[value - 1];
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+
 namespace deckfetch::base {
 
 namespace {
@@ -65,8 +67,8 @@ int interrupting_signal() { return received; }
 
 std::string interruption() {
   for (const watched_signal& s : watched)
-    if (s.number == received) return std::string("interrupted by ") + s.name;
-  return "interrupted";
+    if (s.number == received) return message("interrupted by %s", s.name);
+  return message("interrupted");
 }
 
 }  // namespace deckfetch::base

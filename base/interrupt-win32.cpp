@@ -7,6 +7,7 @@
 
 #include "base/clean_up.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
 
 namespace deckfetch::base {
 
@@ -33,6 +34,6 @@ std::vector<int> watched_signals() { return {}; }
 
 int interrupting_signal() { return received; }
 
-std::string interruption() { return received == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"; }
+std::string interruption() { return message("interrupted by %s", received == SIGINT ? "SIGINT" : "SIGTERM"); }
 
 }  // namespace deckfetch::base

@@ -21,8 +21,9 @@ inline constexpr int pause_seconds_after_new_folder = 1;
 struct run_settings {
   // Scheme and host of the template site, without a trailing slash.
   std::string site_address;
-  // Where downloads are stored; ends with a slash.
-  std::string download_folder = "/newnew/";
+  // Where downloads are stored, ending with the platform's separator: the
+  // entry sets store::download_folder (store/files.h).
+  std::string download_folder;
   transfer_limits limits;
 };
 

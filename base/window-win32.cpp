@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/messages.h"
+#include "base/utf16-win32.h"
 #include "base/window.h"
 
 namespace deckfetch::base {
@@ -17,7 +19,13 @@ void wait_for_enter() noexcept {
   const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return;
-  constexpr std::wstring_view prompt = L"按回车键关闭窗口\r\n";
+  std::wstring prompt;
+  try {
+    prompt = widen(message("Press Enter to close this window")) + L"\r\n";
+  } catch (...) {  // out of memory: the window closes as any other would
+    CloseHandle(console);
+    return;
+  }
   DWORD done = 0;
   const bool shown = WriteConsoleW(console, prompt.data(), static_cast<DWORD>(prompt.size()), &done, nullptr);
   CloseHandle(console);

@@ -48,13 +48,18 @@ file(WRITE ${debian_dir}/changelog
 
  -- ${DECKFETCH_MAINTAINER}  ${release_time}
 ")
-foreach(file ${debian_dir}/changelog ${PROJECT_BINARY_DIR}/deckfetch.1)
-  get_filename_component(name ${file} NAME)
-  execute_process(COMMAND ${GZIP} -9n -c ${file} OUTPUT_FILE ${debian_dir}/${name}.gz
+file(MAKE_DIRECTORY ${debian_dir}/zh_CN)
+foreach(file changelog deckfetch.1 zh_CN/deckfetch.1)
+  set(source ${PROJECT_BINARY_DIR}/${file})
+  if(file STREQUAL "changelog")
+    set(source ${debian_dir}/changelog)
+  endif()
+  execute_process(COMMAND ${GZIP} -9n -c ${source} OUTPUT_FILE ${debian_dir}/${file}.gz
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
 install(FILES ${debian_dir}/deckfetch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${debian_dir}/zh_CN/deckfetch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
 install(FILES README.md CHANGELOG.md ${debian_dir}/copyright ${debian_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

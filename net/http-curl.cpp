@@ -7,6 +7,8 @@
 
 #include "base/failure.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
+#include "net/curl_reason.h"
 #include "net/progress.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
@@ -90,20 +92,24 @@ std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink)
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
     why = "timed out: " + why;
-  return why;
+  return curl_reason(code, why);
 }
 
 }  // namespace
 
 void start_http() {
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw base::failure("cannot start libcurl");
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw base::failure(base::message("cannot start libcurl"));
 }
 
 void stop_http() noexcept { curl_global_cleanup(); }
 
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
-  const auto fail = [&](const std::string& why) { return base::failure(doing + " " + address + ": " + why); };
+  const auto fail = [&](const std::string& why) {
+    // TRANSLATORS: a failed transfer: "fetching" or "downloading", the
+    // address, then why.
+    return base::failure(base::message("%s %s: %s", doing, address, why));
+  };
   base::throw_if_interrupted(doing + " " + address);
   progress shown = start_progress(request.progress_name, request.progress_where);
   // The line is erased however the transfer ends.
@@ -115,7 +121,7 @@ void http_get(const std::string& address, const get_request& request, const base
     // Each hop a request of its own, set up alike, so that libcurl follows
     // nothing itself.
     handle curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) throw fail("cannot start a libcurl transfer");
+    if (!curl) throw fail(base::message("cannot start a libcurl transfer"));
     const std::string wire_address = request_address(current);
     char buffer[CURL_ERROR_SIZE] = "";
     response r;

@@ -2,16 +2,22 @@
 #include <winhttp.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
+#include "net/content_length.h"
 #include "net/http.h"
 #include "net/progress.h"
+#include "net/proxy-winhttp.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
+#include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::net {
@@ -23,16 +29,10 @@ using internet = std::unique_ptr<void, decltype(&WinHttpCloseHandle)>;
 constexpr DWORD read_bytes = 512 * 1024;
 
 std::string error_text(DWORD error) {
-  if (error == ERROR_WINHTTP_TIMEOUT) return "timed out";
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                     FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 GetModuleHandleW(L"winhttp.dll"), error, 0,
-                                 reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string why = n ? base::narrow(std::wstring_view(text, n)) : "";
-  LocalFree(text);
-  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
-  return (why.empty() ? "error" : why) + " (WinHTTP error " + std::to_string(error) + ")";
+  if (error == ERROR_WINHTTP_TIMEOUT) return base::message("timed out");
+  const std::string why = base::system_message(error, L"winhttp.dll");
+  // TRANSLATORS: "error" stands for a WinHTTP error that Windows has no words for.
+  return base::message("%s (WinHTTP error %s)", why.empty() ? base::message("error") : why, std::to_string(error));
 }
 
 // The bytes of a header as the server sent them: WinHTTP hands a header
@@ -48,20 +48,27 @@ std::string header_bytes(const std::wstring& value) {
   return bytes;
 }
 
-// The proxy for `scheme` from the variables curl reads (http_proxy,
-// https_proxy, no_proxy), in WinHTTP's form; empty when none is set.
-std::wstring proxy_for(const std::wstring& scheme, std::wstring* bypass) {
-  const char* value = std::getenv(scheme == L"https" ? "https_proxy" : "http_proxy");
-  if (!value || !*value) return {};
-  std::string proxy = value;
-  if (const size_t at = proxy.find("://"); at != std::string::npos) proxy.erase(0, at + 3);
-  while (!proxy.empty() && proxy.back() == '/') proxy.pop_back();
-  if (const char* none = std::getenv("no_proxy")) {
-    std::string list = none;
-    for (char& c : list) c = c == ',' ? ';' : c;
-    *bypass = base::widen(list);
-  }
-  return base::widen(proxy);
+// The text of the header `query` (WINHTTP_QUERY_…) as the server sent it;
+// empty when the response has none.
+std::optional<std::string> header_text(HINTERNET request, DWORD query) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
+  std::wstring value(size / sizeof(wchar_t), L'\0');
+  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
+                           WINHTTP_NO_HEADER_INDEX))
+    return std::nullopt;
+  value.resize(size / sizeof(wchar_t));
+  return header_bytes(value);
+}
+
+// The length the response announces, from the header's text: WinHTTP's
+// number (WINHTTP_QUERY_FLAG_NUMBER) is 32 bits, and Wine's stops at
+// 2147483647. A chunked body has none of its own, as for curl.
+std::optional<std::int64_t> announced_length(HINTERNET request) {
+  if (header_text(request, WINHTTP_QUERY_TRANSFER_ENCODING)) return std::nullopt;
+  const std::optional<std::string> value = header_text(request, WINHTTP_QUERY_CONTENT_LENGTH);
+  return value ? content_length(*value) : std::nullopt;
 }
 
 // The request runs asynchronously, so that the run's own thread never
@@ -75,6 +82,7 @@ struct async_state {
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
   DWORD error = 0;  // of the call that failed
   DWORD secure_failure = 0;  // what a failed TLS handshake found
+  wchar_t resolving[256] = L"";  // the name last looked up: the server's, or its proxy's
   DWORD bytes = 0;  // found waiting, or read, by the last call
   bool pending = false;  // a call was started and has not completed
   std::vector<char> buffer = std::vector<char>(read_bytes);
@@ -105,6 +113,9 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       break;
     case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
       state->secure_failure = *static_cast<DWORD*>(info);
+      break;
+    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
+      if (info) lstrcpynW(state->resolving, static_cast<const wchar_t*>(info), 256);
       break;
     default:
       break;
@@ -166,20 +177,20 @@ exchange send_request(const std::string& address, const get_request& request,
       static_cast<DWORD>(-1);
   if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) throw fail(error_text(GetLastError()));
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-    throw fail("only http and https addresses are fetched");
+    throw fail(base::message("only http and https addresses are fetched"));
   const std::wstring scheme(parts.lpszScheme, parts.dwSchemeLength);
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                             std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
   exchange x;
-  std::wstring bypass;
-  const std::wstring proxy = proxy_for(scheme, &bypass);
+  const proxy_route route = route_for(url, scheme, limits);
+  const bool named = route.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const std::wstring agent = base::widen(request.user_agent);
-  x.session.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(),
-                              proxy.empty() ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
-                              proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
-                              bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC));
+  x.session.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(), route.access,
+                              named ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
+                              named && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS,
+                              WINHTTP_FLAG_ASYNC));
   if (!x.session) throw fail(error_text(GetLastError()));
   // Windows 7 and 8 offer TLS 1.0 alone unless asked for more, and most
   // servers refuse it. A Windows that knows no TLS 1.3 refuses that flag,
@@ -204,7 +215,7 @@ exchange send_request(const std::string& address, const get_request& request,
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(x.get.get());
   if (WinHttpSetStatusCallback(get, on_status,
                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
-                                   WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+                                   WINHTTP_CALLBACK_FLAG_SECURE_FAILURE | WINHTTP_CALLBACK_FLAG_RESOLVE_NAME,
                                0) == WINHTTP_INVALID_STATUS_CALLBACK ||
       !WinHttpSetOption(get, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
     throw fail(error_text(GetLastError()));
@@ -223,34 +234,28 @@ exchange send_request(const std::string& address, const get_request& request,
   if (!error) error = outcome(*x.get, WinHttpReceiveResponse(get, nullptr), backstop_ms);
   if (error) {
     if (base::interrupting_signal()) throw fail(base::interruption());
-    // In curl's words, which Wine's WinHTTP has none of.
-    if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
-      throw fail(proxy.empty() ? "Could not resolve host: " + base::narrow(host)
-                               : "Could not resolve proxy: " + base::narrow(proxy));
+    // In curl's words, which Wine's WinHTTP has none of. The name it looked
+    // up tells a proxy from the server, whichever way the proxy was chosen:
+    // a server in the bypass list, or one a script sends direct, has none.
+    if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
+      const std::wstring_view name = x.get->resolving;
+      throw fail(!name.empty() && name != host ? base::message("Could not resolve proxy: %s", base::narrow(name))
+                                               : base::message("Could not resolve host: %s", base::narrow(host)));
+    }
     // No protocol in common: on Windows 7 TLS 1.2 needs switching on.
     if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
         (error == ERROR_WINHTTP_SECURE_FAILURE &&
          x.get->secure_failure == WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR))
-      throw fail(error_text(error) +
-                 ": the server and this Windows share no TLS version; TLS 1.2 is switched off in this Windows, "
-                 "and Microsoft's update KB3140245 with its setting turns it on");
+      throw fail(base::message("%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
+                               "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
+                               error_text(error)));
     throw fail(error_text(error));
   }
   DWORD size = sizeof x.status;
   WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &x.status, &size, WINHTTP_NO_HEADER_INDEX);
   if (is_followed_redirect(x.status)) {
-    size = 0;
-    WinHttpQueryHeaders(get, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
-                        WINHTTP_NO_HEADER_INDEX);
-    if (GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > 0) {
-      std::wstring location(size / sizeof(wchar_t), L'\0');
-      if (WinHttpQueryHeaders(get, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
-                              location.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
-        location.resize(size / sizeof(wchar_t));
-        x.location = header_bytes(location);
-      }
-    }
+    x.location = header_text(get, WINHTTP_QUERY_LOCATION).value_or("");
   }
   return x;
 }
@@ -264,7 +269,9 @@ void stop_http() noexcept {}
 void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   base::throw_if_interrupted(doing + " " + address);
-  const auto fail = [&](const std::string& why) { return base::failure(doing + " " + address + ": " + why); };
+  const auto fail = [&](const std::string& why) {
+    return base::failure(base::message("%s %s: %s", doing, address, why));
+  };
 
   exchange x;
   std::string current = address;
@@ -279,18 +286,16 @@ void http_get(const std::string& address, const get_request& request, const base
   }
   if (request.error_status_fails && (x.status < 200 || x.status > 299)) throw fail(refused_status(x.status));
   const HINTERNET get = x.get->request;
-  DWORD length = 0, size = sizeof length;
-  const bool known_length =
-      WinHttpQueryHeaders(get, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
-                          WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX) != 0;
+  const std::optional<std::int64_t> length = announced_length(get);
 
   progress shown = start_progress(request.progress_name, request.progress_where);
   std::int64_t received = 0;
   // The stall rule of libcurl, measured here: fewer bytes than the limit's
   // seconds (one a second) over that many seconds fail the transfer. Each
   // read waits no longer than the window has left.
-  const std::string too_slow = "timed out: Operation too slow. Less than 1 bytes/sec transferred the last " +
-                               std::to_string(limits.stall_seconds) + " seconds";
+  const std::string too_slow = base::message(
+      "timed out: Operation too slow. Less than 1 bytes/sec transferred the last %s seconds",
+      std::to_string(limits.stall_seconds));
   const ULONGLONG stall_ms = static_cast<ULONGLONG>(limits.stall_seconds) * 1000;
   ULONGLONG window_start = GetTickCount64();
   std::int64_t window_bytes = 0;
@@ -329,14 +334,14 @@ void http_get(const std::string& address, const get_request& request, const base
     if (got == 0) break;
     if (sink.write(x.get->buffer.data(), 1, got, sink.context) != got) {
       end_progress(shown);
-      throw fail(sink.error && !sink.error->empty() ? *sink.error : "writing failed");
+      throw fail(sink.error && !sink.error->empty() ? *sink.error : base::message("writing failed"));
     }
     received += got;
-    update_progress(shown, received, known_length ? length : 0);
+    update_progress(shown, received, length.value_or(0));
   }
   end_progress(shown);
-  if (known_length && received < length)
-    throw fail("transfer closed with " + std::to_string(length - received) + " bytes remaining to read");
+  if (length && received < *length)
+    throw fail(base::message("transfer closed with %s bytes remaining to read", std::to_string(*length - received)));
 }
 
 }  // namespace deckfetch::net

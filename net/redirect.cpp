@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "net/http_address.h"
 
 namespace deckfetch::net {
@@ -136,13 +137,17 @@ std::string resolve_location(std::string_view base_address, std::string_view ref
 std::string next_hop(const std::string& current, const std::string& location, long followed, long max_redirects,
                      const std::string& failing) {
   if (followed >= max_redirects)
-    throw base::failure(failing + ": too many redirects: Maximum (" + std::to_string(max_redirects) +
-                        ") redirects followed");
+    throw base::failure(base::message(
+        "%s: %s", failing,
+        base::message("too many redirects: Maximum (%s) redirects followed", std::to_string(max_redirects))));
   std::string next = resolve_location(current, location);
-  if (!is_http_address(next)) throw base::failure(failing + ": redirect to another scheme: " + location);
+  if (!is_http_address(next))
+    throw base::failure(base::message("%s: %s", failing, base::message("redirect to another scheme: %s", location)));
   return next;
 }
 
-std::string refused_status(long status) { return "The requested URL returned error: " + std::to_string(status); }
+std::string refused_status(long status) {
+  return base::message("The requested URL returned error: %s", std::to_string(status));
+}
 
 }  // namespace deckfetch::net

@@ -1,5 +1,6 @@
 #include "site/fetch.h"
 
+#include "base/messages.h"
 #include "site/gbk.h"
 #include "net/http.h"
 
@@ -17,13 +18,13 @@ struct page_sink {
 size_t append_to_page(char* data, size_t size, size_t count, void* context) noexcept {
   auto* page = static_cast<page_sink*>(context);
   if (size * count > page_limit_bytes - page->body.size()) {
-    page->error = "page larger than 64 MiB";
+    page->error = base::translation("page larger than 64 MiB");
     return 0;
   }
   try {
     page->body.append(data, size * count);
   } catch (...) {  // out of memory: stop the transfer, never unwind through libcurl
-    page->error = "out of memory for the page";
+    page->error = base::translation("out of memory for the page");
     return 0;
   }
   return size * count;
@@ -33,9 +34,10 @@ size_t append_to_page(char* data, size_t size, size_t count, void* context) noex
 
 std::string fetch_page(const std::string& address, const base::transfer_limits& limits) {
   page_sink page;
-  page.error.reserve(64);  // so that the words of a failure need no memory
+  page.error.reserve(256);  // so that the words of a failure need no memory
   const net::body_sink sink{append_to_page, &page, &page.error};
-  net::http_get(address, {std::string(browser_user_agent), false, {}, {}}, limits, sink, "fetching");
+  // TRANSLATORS: stands before a page's address in a failure.
+  net::http_get(address, {std::string(browser_user_agent), false, {}, {}}, limits, sink, base::message("fetching"));
   return decode_gbk(page.body);
 }
 

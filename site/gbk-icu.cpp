@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/messages.h"
 
 namespace deckfetch::site {
 
@@ -30,9 +31,9 @@ void to_replacement_character(const void*, UConverterToUnicodeArgs* args, const 
 converter open_gbk() {
   UErrorCode status = U_ZERO_ERROR;
   converter c(ucnv_open("GBK", &status), &ucnv_close);
-  if (U_FAILURE(status)) throw base::failure(std::string("opening the GBK decoder: ") + u_errorName(status));
+  if (U_FAILURE(status)) throw base::failure(base::message("opening the GBK decoder: %s", u_errorName(status)));
   ucnv_setToUCallBack(c.get(), to_replacement_character, nullptr, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) throw base::failure(std::string("setting up the GBK decoder: ") + u_errorName(status));
+  if (U_FAILURE(status)) throw base::failure(base::message("setting up the GBK decoder: %s", u_errorName(status)));
   return c;
 }
 
@@ -53,13 +54,13 @@ std::string decode_gbk(std::string_view bytes) {
     ucnv_toUnicode(gbk.get(), &target, wide.data() + wide.size(), &source, source_end, nullptr,
                    /*flush=*/true, &status);
     if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
-      throw base::failure(std::string("decoding GBK: ") + u_errorName(status));
+      throw base::failure(base::message("decoding GBK: %s", u_errorName(status)));
     const bool more = status == U_BUFFER_OVERFLOW_ERROR;
     int32_t written = 0;
     UErrorCode utf8_status = U_ZERO_ERROR;
     u_strToUTF8WithSub(utf8.data(), static_cast<int32_t>(utf8.size()), &written, wide.data(),
                        static_cast<int32_t>(target - wide.data()), 0xFFFD, nullptr, &utf8_status);
-    if (U_FAILURE(utf8_status)) throw base::failure(std::string("decoding GBK: ") + u_errorName(utf8_status));
+    if (U_FAILURE(utf8_status)) throw base::failure(base::message("decoding GBK: %s", u_errorName(utf8_status)));
     out.append(utf8.data(), static_cast<size_t>(written));
     if (!more) break;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/failure.h"
+#include "base/messages.h"
 
 namespace deckfetch::site {
 
@@ -71,13 +72,14 @@ compiled_rule compile(std::string_view rule) {
   r.pieces.emplace_back();
   bool opened = false, closed = false, in_literal = false;
   const auto fail = [&](const std::string& why) {
-    return base::failure("rule \"" + std::string(rule) + "\": " + why);
+    return base::failure(base::message("rule \"%s\": %s", rule, why));
   };
   for (size_t i = 0; i < rule.size();) {
     auto& atoms = r.pieces.back();
     const char c = rule[i];
     if (c == '(' || c == ')') {
-      if (c == '(' ? opened : !opened || closed) throw fail("needs exactly one \"(\" before one \")\"");
+      if (c == '(' ? opened : !opened || closed)
+        throw fail(base::message("needs exactly one \"(\" before one \")\""));
       (c == '(' ? r.open : r.close) = {r.pieces.size() - 1, atoms.size()};
       (c == '(' ? opened : closed) = true;
       in_literal = false;
@@ -91,9 +93,9 @@ compiled_rule compile(std::string_view rule) {
       in_literal = false;
       ++i;
     } else if (c == '*' || c == '?') {
-      throw fail("\"*\" and \"?\" stand only in \".*?\"");
+      throw fail(base::message("\"*\" and \"?\" stand only in \".*?\""));
     } else if (c == '\n') {
-      throw fail("a rule holds no line feed");
+      throw fail(base::message("a rule holds no line feed"));
     } else {
       const size_t length = char_length(rule, i);
       if (!in_literal) atoms.push_back({false, {}});
@@ -102,7 +104,7 @@ compiled_rule compile(std::string_view rule) {
       i += length;
     }
   }
-  if (!closed) throw fail("needs exactly one \"(\" before one \")\"");
+  if (!closed) throw fail(base::message("needs exactly one \"(\" before one \")\""));
   for (auto& atoms : r.pieces)
     for (atom& a : atoms) {
       const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(a.text[i])); };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 
 // What only Linux has: renaming without replacing, open file description
@@ -72,7 +73,7 @@ bool held_by_a_run(std::FILE* file) {
 }
 
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
-  const auto fail = [&](int error) { return base::failure(doing + ": " + std::strerror(error)); };
+  const auto fail = [&](int error) { return base::failure(base::message("%s: %s", doing, std::strerror(error))); };
   const auto placed = [&t] {
     std::fclose(t.file);  // synced already: nothing is left to fail
     t = {};
@@ -113,13 +114,13 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
 
 void sync_folder(const std::string& folder, const std::string& doing) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw base::failure(doing + ": " + std::strerror(errno));
+  if (fd < 0) throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
   // EINVAL: a file system that cannot sync a folder alone (some network and
   // FUSE file systems); syncing all of it takes the names along.
   const bool synced = fsync(fd) == 0 || (errno == EINVAL && syncfs(fd) == 0);
   const int error = errno;
   close(fd);
-  if (!synced) throw base::failure(doing + ": " + std::strerror(error));
+  if (!synced) throw base::failure(base::message("%s: %s", doing, std::strerror(error)));
 }
 
 void remove_unless_held(const std::string& path) noexcept {

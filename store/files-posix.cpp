@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "store/files.h"
 
@@ -11,7 +13,11 @@
 
 namespace deckfetch::store {
 
+const char* const download_folder = "/newnew/";
+
 std::filesystem::path native_path(const std::string& path) { return std::filesystem::u8path(path); }
+
+std::string failure_reason() { return std::strerror(errno); }
 
 std::FILE* open_for_reading(const std::string& path) {
   // Opened without waiting, and kept only if it is a regular file: opening a
@@ -42,6 +48,11 @@ bool same_file(std::FILE* a, std::FILE* b) {
   return fstat(fileno(a), &x) == 0 && fstat(fileno(b), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+std::int64_t stored_size(const temporary_file& t) {
+  struct stat s {};
+  return fstat(fileno(t.file), &s) == 0 ? static_cast<std::int64_t>(s.st_size) : -1;
+}
+
 void discard_temporary(temporary_file& t) noexcept {
   // Removed while still open, so the name goes while this run holds it.
   if (!t.path.empty()) unlink(t.path.c_str());
@@ -52,5 +63,7 @@ void discard_temporary(temporary_file& t) noexcept {
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 
 std::string platform_file_name(std::string name) { return name; }
+
+size_t platform_name_length(std::string_view name) { return name.size(); }
 
 }  // namespace deckfetch::store

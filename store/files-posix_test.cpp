@@ -7,14 +7,16 @@
 namespace deckfetch::store {
 namespace {
 
-// Linux takes every name but "/" and NUL, so what Windows changes stays.
+// Linux takes every name but "/" and NUL, so what Windows changes stays;
+// its limit counts bytes.
 TEST(LinuxFileName, KeepsWhatOnlyWindowsRefuses) {
   struct row {
-    const char* title;
-    const char* extension;
+    std::string title, extension;
     unsigned n;
-    const char* expected;
+    std::string expected;
   };
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "模";
   const row rows[] = {
       {"t", "", 1, "t."},
       {"", "", 2, " (2)."},
@@ -22,6 +24,8 @@ TEST(LinuxFileName, KeepsWhatOnlyWindowsRefuses) {
       {"a:b\"c|d?e*f", "zip", 1, "a:b\"c|d?e*f.zip"},
       {"CON", "zip", 1, "CON.zip"},
       {"tab\there", "zip", 1, "tab\there.zip"},
+      // 255 bytes, not characters
+      {hundred, "zip", 1, hundred.substr(0, 83 * 3) + ".zip"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.title);

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "store/files.h"
-#include "store/origin.h"
+#include "base/messages.h"
+#include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
+#include "store/files.h"
+#include "store/long_path-win32.h"
+#include "store/origin.h"
 
 namespace deckfetch::store {
 
@@ -47,22 +50,31 @@ bool is_reserved_device(std::string_view name) {
 
 }  // namespace
 
+const char* const download_folder = "\\newnew\\";
+
 std::filesystem::path native_path(const std::string& path) { return std::filesystem::path(base::widen(path)); }
 
 namespace {
 
-// The "\\?\" form of `path`, which passes MAX_PATH; the Win32 file calls
-// take it, the C++ library does not.
-std::wstring long_path(const std::string& path) {
-  const std::wstring wide = base::widen(path);
-  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return wide;
-  std::wstring full(n, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  return L"\\\\?\\" + full;
+// Windows' words for `error`, with its number, which a search finds them by
+// in any language.
+std::string windows_reason(DWORD error) {
+  // TRANSLATORS: Windows' own words for a failure, then its number.
+  if (error == ERROR_SHARING_VIOLATION)
+    return base::message("%s (Windows error %s)", base::message("another program has the file open"), "32");
+  const std::string why = base::system_message(error);
+  return base::message("%s (Windows error %s)", why.empty() ? std::string(std::strerror(errno_for(error))) : why,
+                       std::to_string(error));
 }
 
 }  // namespace
+
+// A failure of the C runtime's own, with no Windows error behind it, has
+// errno alone.
+std::string failure_reason() {
+  const DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? std::strerror(errno) : windows_reason(error);
+}
 
 namespace {
 
@@ -139,6 +151,11 @@ bool same_file(std::FILE* a, std::FILE* b) {
 // comparison cannot open it to begin with.
 bool held_by_a_run(std::FILE*) { return false; }
 
+std::int64_t stored_size(const temporary_file& t) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))), &size) ? size.QuadPart : -1;
+}
+
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   // Named through the handle this run holds, so that the file is never let
   // go of before it has its name; ReplaceIfExists false: a name that is
@@ -154,8 +171,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   if (!SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-    errno = errno_for(error);
-    throw base::failure(doing + ": " + std::strerror(errno));
+    throw base::failure(base::message("%s: %s", doing, windows_reason(error)));
   }
   // NTFS logs the rename; flushing the file commits the log that far, with
   // the rename and every folder made before it.
@@ -164,8 +180,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   std::fclose(t.file);
   t = {};
   if (flushed) return true;
-  errno = errno_for(error);
-  throw base::failure(doing + ": " + std::strerror(errno));
+  throw base::failure(base::message("%s: %s", doing, windows_reason(error)));
 }
 
 void discard_temporary(temporary_file& t) noexcept {
@@ -235,5 +250,7 @@ std::string platform_file_name(std::string name) {
   if (is_reserved_device(name)) name.insert(0, "_");
   return name;
 }
+
+size_t platform_name_length(std::string_view name) { return base::widen(name).size(); }
 
 }  // namespace deckfetch::store

@@ -1,28 +1,43 @@
 #include "store/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "base/system_message-win32.h"
+#include "store/long_path-win32.h"
 #include "store/names.h"
 
 namespace deckfetch::store {
 namespace {
 
 struct name_row {
-  const char* title;
-  const char* extension;
+  std::string title, extension;
   unsigned n;
-  const char* expected;
+  std::string expected;
 };
+
+std::string repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string astral = "\xF0\x9D\x92\x9C";  // U+1D49C, two UTF-16 units
 
 // What Windows refuses in a name, the devices, trailing dots and blanks;
 // and names that only look like those, which stay.
@@ -50,9 +65,27 @@ const name_row windows_rows[] = {
     {"普通模板", "zip", 1, "普通模板.zip"},
 };
 
+// Windows' limit counts 255 UTF-16 units, not bytes.
+const name_row long_rows[] = {
+    {repeated("模", 100), "zip", 1, repeated("模", 100) + ".zip"},
+    {repeated("模", 300), "zip", 1, repeated("模", 251) + ".zip"},
+    {repeated("模", 300), "zip", 2, repeated("模", 247) + " (2).zip"},
+    {repeated(astral, 130), "zip", 1, repeated(astral, 125) + ".zip"},
+    // 251 units would end in half of the last character
+    {repeated("模", 250) + astral + "x", "zip", 1, repeated("模", 250) + ".zip"},
+    {"模", repeated(astral, 200), 1, "模." + repeated(astral, 126)},
+};
+
 TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
   for (const name_row& r : windows_rows) {
     SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
+  }
+}
+
+TEST(WindowsFileName, CutsLongNamesTo255Units) {
+  for (const name_row& r : long_rows) {
+    SCOPED_TRACE(r.title.substr(0, 12));
     EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
   }
 }
@@ -76,11 +109,6 @@ class WindowsFiles : public testing::Test {
   std::filesystem::path root_;
 };
 
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream file(native_path(path), std::ios::binary);
-  return static_cast<bool>(file << bytes);
-}
-
 // A temporary file at `path` that holds `bytes`, synced and still held.
 temporary_file held_temporary(const std::string& path, const std::string& bytes) {
   temporary_file t = create_temporary(path);
@@ -89,6 +117,12 @@ temporary_file held_temporary(const std::string& path, const std::string& bytes)
     sync_temporary(t);
   }
   return t;
+}
+
+// Writes `bytes` into the file at `path`, made anew or emptied.
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream file(native_path(path), std::ios::binary);
+  return static_cast<bool>(file << bytes);
 }
 
 // The bytes of the file at `path`, or "(none)" when it cannot be opened.
@@ -101,17 +135,43 @@ std::string read_file(const std::string& path) {
   return bytes;
 }
 
-TEST_F(WindowsFiles, EveryNameLandsAsItStands) {
+// Writes `bytes` into a new file at `path`, through its long form: a name
+// of 255 units in a temporary folder passes MAX_PATH.
+bool write_new_file(const std::string& path, const std::string& bytes) {
+  const HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  return CloseHandle(h) && ok;
+}
+
+// Makes each name of `rows` in `folder`, and expects to list back and read
+// exactly those.
+template <size_t n>
+void expect_names_land(const std::string& folder, const name_row (&rows)[n]) {
   std::set<std::string> expected, found;
-  for (const name_row& r : windows_rows) {
+  for (const name_row& r : rows) {
     const std::string name = file_name(r.title, r.extension, r.n);
-    EXPECT_TRUE(write_file(root() + "/" + name, name)) << name;
+    EXPECT_TRUE(write_new_file(folder + "/" + name, name)) << r.expected.substr(0, 40);
     expected.insert(name);
   }
-  for (const auto& entry : std::filesystem::directory_iterator(root()))
+  for (const auto& entry : std::filesystem::directory_iterator(native_path(folder)))
     found.insert(entry.path().filename().u8string());
   EXPECT_EQ(expected, found);
-  for (const std::string& name : expected) EXPECT_EQ(name, read_file(root() + "/" + name));
+  for (const std::string& name : expected) EXPECT_EQ(name, read_file(folder + "/" + name));
+}
+
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+TEST_F(WindowsFiles, EveryNameLandsAsItStands) { expect_names_land(root(), windows_rows); }
+
+TEST_F(WindowsFiles, LongNamesLandWhole) {
+  // Wine keeps a name to 255 bytes of UTF-8, what Linux's file systems
+  // take, and cuts off the rest.
+  if (under_wine()) GTEST_SKIP() << "Wine cuts a name to 255 bytes of UTF-8";
+  expect_names_land(root(), long_rows);
 }
 
 // Past MAX_PATH (260 characters) the Win32 calls take a path only in its
@@ -190,6 +250,46 @@ TEST_F(WindowsFiles, NamingThroughTheHandleNeverReplaces) {
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(root())) left.insert(entry.path().filename().u8string());
   EXPECT_EQ(50u, left.size());
+}
+
+// Past 2 and 4 GiB the temporary file takes every byte, written as a
+// download writes it: through the C runtime's stream, in pieces of 512 KiB
+// into a buffer of 1 MiB (store/save.cpp).
+TEST_F(WindowsFiles, FilesPast4GiBAreWrittenWhole) {
+  temporary_file t = create_temporary(root() + "/" + temporary_name(process_id(), 0));
+  ASSERT_NE(nullptr, t.file);
+  std::vector<char> buffer(1 << 20), piece(512 * 1024, 'x');
+  std::setvbuf(t.file, buffer.data(), _IOFBF, buffer.size());
+  const std::int64_t total = (std::int64_t{5} << 30) + 1;
+  for (std::int64_t written = 0; written < total;) {
+    const size_t n = static_cast<size_t>(std::min<std::int64_t>(piece.size(), total - written));
+    ASSERT_EQ(n, std::fwrite(piece.data(), 1, n, t.file)) << "at " << written;
+    written += static_cast<std::int64_t>(n);
+  }
+  ASSERT_TRUE(sync_temporary(t));
+  EXPECT_EQ(total, stored_size(t));
+  discard_temporary(t);
+}
+
+TEST_F(WindowsFiles, FailuresAreSaidInWindowsOwnWords) {
+  const std::string path = root() + "/held.zip";
+  const HANDLE held = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_EQ(nullptr, open_for_reading(path));
+  EXPECT_EQ("another program has the file open (Windows error 32)", failure_reason());
+  CloseHandle(held);
+
+  // The system's text, in the user's language, and the number to search by.
+  EXPECT_EQ(nullptr, open_for_reading(root() + "/no folder/a.zip"));
+  const std::string words = base::system_message(ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(words.empty());
+  EXPECT_EQ(words + " (Windows error 3)", failure_reason());
+
+  // A failure of the C runtime's own has errno alone.
+  SetLastError(ERROR_SUCCESS);
+  errno = ENOSPC;
+  EXPECT_EQ(std::strerror(ENOSPC), failure_reason());
 }
 
 }  // namespace

@@ -2,14 +2,28 @@
 // Paths are UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace deckfetch::store {
 
+// The download folder as the platform's users write it: "/newnew/", at the
+// root of the file system; on Windows "\newnew\", at the root of the
+// current drive, or of the share the program was started on.
+extern const char* const download_folder;
+
 // `path` as the C++ library's path on this platform (UTF-16 on Windows).
 std::filesystem::path native_path(const std::string& path);
+
+// Why the file call just made failed, in the system's own words: on Windows
+// its text for the error (in the user's language) and the error's number,
+// a sharing violation said as another program having the file open. Call
+// it before anything else can fail.
+std::string failure_reason();
 
 // Opens the file at `path` for reading; nullptr when it cannot, or when it
 // is not a regular file (a folder, a FIFO, a device), whose reading could
@@ -34,6 +48,10 @@ temporary_file create_temporary(const std::string& path);
 // Writes out what `t` buffers and waits until its bytes, and its marks
 // (mark_origin()), are on the disk; false with errno when that fails.
 bool sync_temporary(temporary_file& t);
+
+// The size of the file `t` on the disk, in bytes, once what it buffers is
+// written out (sync_temporary()); -1 when that cannot be told.
+std::int64_t stored_size(const temporary_file& t);
 
 // Whether the file at `path` holds the same bytes as `t`, which is read
 // through the handle this run holds (a lock or a share that refuses a
@@ -96,7 +114,13 @@ unsigned long process_id();
 void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept;
 
 // The platform's own limits on a file name `name`, beyond "/", "\" and NUL:
-// what it returns is a name the platform takes as it stands.
+// what it returns is a name the platform takes as it stands, but for its
+// length (platform_name_length()).
 std::string platform_file_name(std::string name);
+
+// The length of the file name `name` (UTF-8) in the units of the platform's
+// limit (name_limit in store/names.h): bytes on Linux, UTF-16 units on
+// Windows, where a character outside the BMP counts as two.
+size_t platform_name_length(std::string_view name);
 
 }  // namespace deckfetch::store

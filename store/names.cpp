@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "store/files.h"
 
 namespace deckfetch::store {
@@ -16,16 +17,9 @@ std::string without_separators(std::string_view text) {
   return out;
 }
 
-// `text` cut to at most `bytes` bytes without splitting a UTF-8 sequence.
-std::string_view cut(std::string_view text, size_t bytes) {
-  if (text.size() <= bytes) return text;
-  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
-  return text.substr(0, bytes);
-}
-
-// The bytes of the first character of `text`: its UTF-8 lead byte and the
+// The bytes of the character `text` starts with: its UTF-8 lead byte and the
 // continuation bytes after it.
-size_t first_character(std::string_view text) {
+size_t character_bytes(std::string_view text) {
   if (text.empty()) return 0;
   size_t n = 1;
   while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
@@ -51,18 +45,32 @@ bool of_temporary_form(std::string_view name) {
   return temporary_name_process(folded).has_value();
 }
 
+// `text`, which measures `length` (platform_name_length()), cut to its
+// longest start of whole characters that measures at most `units`.
+std::string_view cut(std::string_view text, size_t length, size_t units) {
+  if (length <= units) return text;
+  size_t end = 0;
+  for (size_t used = 0; end < text.size();) {
+    const size_t n = character_bytes(text.substr(end));
+    used += platform_name_length(text.substr(end, n));
+    if (used > units) break;
+    end += n;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 std::string extension_of(std::string_view link) {
   constexpr std::string_view soft = "/soft/";
   const size_t at = link.find(soft);
   if (at == std::string_view::npos)
-    throw base::failure("download link " + std::string(link) + " holds no \"/soft/\"");
+    throw base::failure(base::message("download link %s holds no \"/soft/\"", link));
   std::string_view part = link.substr(at + soft.size());
   part = part.substr(0, part.find(soft));
   const size_t dot = part.find('.');
   if (dot == std::string_view::npos)
-    throw base::failure("download link " + std::string(link) + " has no \".\" after \"/soft/\"");
+    throw base::failure(base::message("download link %s has no \".\" after \"/soft/\"", link));
   part = part.substr(dot + 1);
   return std::string(part.substr(0, part.find('.')));
 }
@@ -76,12 +84,16 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
   // fit comes off the title first, down to its first character, then off
   // the extension: a name that lost its whole title to a long extension
   // would be a hidden file named after nothing.
-  const size_t title_kept = first_character(safe_title);
+  const size_t title_length = platform_name_length(safe_title);
+  const size_t extension_length = platform_name_length(safe_extension);
+  const size_t first_bytes = character_bytes(safe_title);
+  const size_t title_kept = platform_name_length(std::string_view(safe_title).substr(0, first_bytes));
   std::string name;
   for (size_t over = 0;;) {
-    const size_t title_over = std::min(over, safe_title.size() - title_kept);
-    const std::string_view t = cut(safe_title, safe_title.size() - title_over);
-    const std::string_view e = cut(safe_extension, safe_extension.size() - std::min(over - title_over, safe_extension.size()));
+    const size_t title_over = std::min(over, title_length - title_kept);
+    const std::string_view t = cut(safe_title, title_length, title_length - title_over);
+    const std::string_view e =
+        cut(safe_extension, extension_length, extension_length - std::min(over - title_over, extension_length));
     name = std::string(t) + suffix + "." + std::string(e);
     if (name == "." || name == "..") name.assign(name.size(), '_');
     // A name of the temporary form could be taken for an unfinished
@@ -89,8 +101,9 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
     // would even be the temporary file's own name.
     if (of_temporary_form(name)) name[0] = '_';
     name = platform_file_name(name);
-    if (name.size() <= name_limit || (t.size() == title_kept && e.empty())) return name;
-    over += name.size() - name_limit;
+    const size_t length = platform_name_length(name);
+    if (length <= name_limit || (t.size() == first_bytes && e.empty())) return name;
+    over += length - name_limit;
   }
 }
 

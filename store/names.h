@@ -8,7 +8,9 @@
 
 namespace deckfetch::store {
 
-// The longest file name the platform takes, in bytes.
+// The longest file name the platform takes, in its own units
+// (platform_name_length() in store/files.h): 255 bytes on Linux, 255
+// UTF-16 units on Windows.
 inline constexpr size_t name_limit = 255;
 
 // The extension of `link`: of the part after its first "/soft/" (up to a
@@ -31,7 +33,8 @@ std::string extension_of(std::string_view link);
 //   too, and a device name gets a leading "_").
 // Every other character stays. When the name is longer than `name_limit`,
 // the title is cut, down to its first whole character, then the extension,
-// each at a character boundary, until it fits: so a name keeps the first
+// each at a character boundary (a character outside the BMP is never split
+// into halves), until it fits: so a name keeps the first
 // character of a title that has one (or the "_" that stands for it), and
 // starts with "." only when the title does (or is empty). " (n)" is never
 // cut.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "store/files.h"
 
 namespace deckfetch::store {
 namespace {
@@ -89,8 +90,8 @@ TEST(FileName, CutsLongNamesAtACharacterBoundary) {
   for (unsigned n : {1u, 2u, 1000u}) {
     SCOPED_TRACE(n);
     const std::string name = file_name(title, "zip", n);
-    EXPECT_LE(name.size(), name_limit);
-    EXPECT_GT(name.size(), name_limit - 3);
+    EXPECT_LE(platform_name_length(name), name_limit);
+    EXPECT_GT(platform_name_length(name), name_limit - 3);
     EXPECT_EQ(".zip", name.substr(name.size() - 4));
     const size_t title_bytes = name.size() - 4 - (n > 1 ? std::to_string(n).size() + 3 : 0);
     EXPECT_EQ(0u, title_bytes % 3);
@@ -98,7 +99,7 @@ TEST(FileName, CutsLongNamesAtACharacterBoundary) {
   // the title goes first, down to its first whole character, then the extension
   EXPECT_EQ("t." + std::string(253, 'e'), file_name("t", std::string(400, 'e')));
   EXPECT_EQ("T." + std::string(253, 'z'), file_name("Tail", std::string(300, 'z')));
-  EXPECT_EQ("模." + std::string(251, 'z'), file_name("模板", std::string(300, 'z')));
+  EXPECT_EQ("模." + std::string(name_limit - platform_name_length("模."), 'z'), file_name("模板", std::string(300, 'z')));
   EXPECT_EQ("T (2)." + std::string(249, 'z'), file_name("T", std::string(300, 'z'), 2));
   EXPECT_EQ("_." + std::string(253, 'z'), file_name("/x", std::string(300, 'z')));
   EXPECT_EQ(".." + std::string(253, 'z'), file_name(".x", std::string(300, 'z')));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/interrupt.h"
+#include "base/messages.h"
 
 namespace deckfetch::store {
 
@@ -38,7 +39,7 @@ void pause_seconds(int seconds) {
     ppoll(nullptr, 0, &wait, &waiting);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  base::throw_if_interrupted("pausing");
+  base::throw_if_interrupted(base::message("pausing"));
 }
 
 }  // namespace deckfetch::store

@@ -1,12 +1,14 @@
 #include "store/save.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "net/http.h"
 #include "store/files.h"
 #include "store/names.h"
@@ -19,14 +21,16 @@ struct file_sink {
   std::FILE* file;
   const std::string* storing;  // "storing <name> in <folder>"
   std::string error;
+  std::int64_t received = 0;  // bytes written into `file`
 };
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) noexcept {
   auto* sink = static_cast<file_sink*>(context);
   const size_t written = std::fwrite(data, size, count, sink->file);
+  sink->received += static_cast<std::int64_t>(written * size);
   if (written != count) {
     try {
-      sink->error = *sink->storing + ": " + std::strerror(errno);
+      sink->error = base::message("%s: %s", *sink->storing, failure_reason());
     } catch (...) {  // out of memory: the transfer still stops, with libcurl's words
     }
   }
@@ -38,12 +42,13 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
                           const base::transfer_limits& limits, const std::string& progress_where) {
-  const auto storing = [&](const std::string& name) { return "storing " + name + " in " + folder; };
+  // TRANSLATORS: a file name and a folder, before why storing failed.
+  const auto storing = [&](const std::string& name) { return base::message("storing %s in %s", name, folder); };
   const std::string first_name = file_name(title, extension);
   const std::string storing_first = storing(first_name);
   // What the user knows: the file being stored and the folder. The
   // temporary file is gone by the time the message is read.
-  const auto fail = [&] { return base::failure(storing_first + ": " + std::strerror(errno)); };
+  const auto fail = [&] { return base::failure(base::message("%s: %s", storing_first, failure_reason())); };
 
   // Destroyed in the reverse order: the buffer outlives the file. The HTTP
   // client hands the body over in pieces of up to 512 KiB; gathering them
@@ -60,13 +65,22 @@ std::string save_download(const std::string& link, const std::string& referrer, 
 
   std::setvbuf(temp.file, write_buffer.data(), _IOFBF, write_buffer.size());
   file_sink sink{temp.file, &storing_first, {}};
+  // TRANSLATORS: stands before a download link in a failure.
   net::http_get(link, {{}, true, first_name, progress_where}, limits,
-                {write_to_file, &sink, &sink.error}, "downloading");
+                {write_to_file, &sink, &sink.error}, base::message("downloading"));
   // The mark before the sync, and both before the name: a file that has
   // its name is whole and marked. The name on the disk before the caller
   // reports the file as stored.
   mark_origin(temp.path, link, referrer);
   if (!sync_temporary(temp)) throw fail();
+  // What the disk holds is what came, whatever the C runtime or the file
+  // system made of it.
+  if (const std::int64_t size = stored_size(temp); size != sink.received)
+    throw base::failure(base::message(
+        "%s: %s", storing_first,
+        size < 0 ? failure_reason()
+                 : base::message("the file holds %s of the %s bytes received", std::to_string(size),
+                                 std::to_string(sink.received))));
 
   for (unsigned n = 1;; ++n) {
     const std::string name = file_name(title, extension, n);

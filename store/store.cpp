@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "base/failure.h"
+#include "base/messages.h"
 #include "net/http_address.h"
 #include "store/completion_line.h"
 #include "store/files.h"
@@ -21,7 +22,7 @@ namespace {
 // folder that holds the first: a file is only as lasting as the names of
 // the folders above it.
 void make_folder(const std::string& folder) {
-  const std::string doing = "creating folder " + folder;
+  const std::string doing = base::message("creating folder %s", folder);
   // The folders made, the deepest first, then the one that holds them.
   std::vector<std::filesystem::path> synced;
   std::error_code ec;
@@ -30,7 +31,7 @@ void make_folder(const std::string& folder) {
     if (std::filesystem::exists(p, ec) || p == p.parent_path() || p.parent_path().empty()) break;
   }
   if (!std::filesystem::create_directories(native_path(folder), ec) && ec)
-    throw base::failure(doing + ": " + ec.message());
+    throw base::failure(base::message("%s: %s", doing, ec.message()));
   for (const auto& p : synced) sync_folder(p.u8string(), doing);
 }
 
@@ -42,13 +43,13 @@ void store_download(const std::string& link, const std::string& title,
                     const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!net::is_http_address(link))
-    throw base::failure("download link " + link + " is not an http or https address");
+    throw base::failure(base::message("download link %s is not an http or https address", link));
 
   const std::string& folder = settings.download_folder;
   std::error_code ec;
   const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
-  if (ec) throw base::failure("looking for folder " + folder + ": " + ec.message());
+  if (ec) throw base::failure(base::message("looking for folder %s: %s", folder, ec.message()));
   if (!folder_was_there) make_folder(folder);
 
   // save_download() marks the file with its origin before it returns, so a

@@ -5,9 +5,17 @@ test can look into (or absent), and a fresh sample site that records what it
 was asked. The binary reaches the site through http_proxy.
 
 With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under wine64
-in a prefix of its own whose only drive is C:, so that "/newnew/" is
-C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
+in a prefix of its own whose only drive is C:, from C:\\, so that its
+\\newnew\\ is C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
 expected text with "\\n" and pass it through nl().
+
+Each run speaks English (LANG=C.UTF-8, no other LC_ variable or LANGUAGE)
+unless a test gives `lang` or `language`. For Chinese, zh_CN.UTF-8 is
+generated for the test and laid into the private root's /usr/lib/locale/
+(for Wine, named by LOCPATH), and the build's catalogue
+(DECKFETCH_CATALOGUE) is put where the program looks for it
+(DECKFETCH_LOCALE_DIR) inside the private root; an installed program and
+the Windows one have their own.
 """
 
 import atexit
@@ -44,10 +52,14 @@ WINESERVER = "/usr/lib/wine/wineserver"
 LINE_END = "\r\n" if WINDOWS_EXE else "\n"
 # Wine 8 sends a bare path to a proxy that shares the target's host name.
 SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
+CATALOGUE = os.environ.get("DECKFETCH_CATALOGUE")
+LOCALE_DIR = os.environ.get("DECKFETCH_LOCALE_DIR")
+ENGLISH = "C.UTF-8"
 wine_prefix = None
 # The signals tests send to the program.
 SENT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM,
                 signal.SIGXCPU, signal.SIGPWR)
+_locales = None
 
 
 def nl(text):
@@ -118,13 +130,16 @@ class Session:
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
                  wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
-                 file_size_limit=None, ignored_signals=(), blocked_signals=()):
+                 file_size_limit=None, ignored_signals=(), blocked_signals=(), lang=ENGLISH, language=None,
+                 catalogue=True, windows_command=None, wrapper=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
         self.trace_path = None
         self.listeners = []
         self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
+            if os.path.islink(os.path.join(root, "newnew")):
+                os.remove(os.path.join(root, "newnew"))
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
         else:
             root = root or os.path.join(self.workdir, "root")
@@ -136,6 +151,8 @@ class Session:
             os.makedirs(self.newnew)
             private_files = ["--newnew-ramfs", self.newnew]
         elif isinstance(newnew, tuple) and newnew[0] == "bind":   # ("bind", folder of the test's)
+            if WINDOWS_EXE:   # C:\newnew\ leads there
+                os.symlink(newnew[1], self.newnew)
             self.newnew = newnew[1]
             private_files = ["--newnew", self.newnew]
         elif isinstance(newnew, tuple):   # ("link", target inside the root)
@@ -147,7 +164,27 @@ class Session:
                     f.write(data)
         self.site = server.start(os.path.join(SCENARIOS, scenario), host=SITE_HOST)
         env = {k: v for k, v in os.environ.items()
-               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")}
+               if k.lower() not in ("http_proxy", "https_proxy", "no_proxy", "all_proxy")
+               and not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "LOCPATH")}
+        env["LANG"] = lang
+        if language:
+            env["LANGUAGE"] = language
+        if lang.startswith("zh_CN"):
+            if WINDOWS_EXE:
+                env["LOCPATH"] = generated_locales()
+            else:
+                # where the C library looks by itself (LOCPATH costs it an allocation it never frees)
+                generated = os.path.join(generated_locales(), "zh_CN.UTF-8")
+                private_files += ["--file", f"{generated}:/usr/lib/locale/zh_CN.utf8"]
+        if not WINDOWS_EXE and CATALOGUE and LOCALE_DIR:
+            installed = os.path.join(LOCALE_DIR, "zh_CN", "LC_MESSAGES", "deckfetch.mo")
+            if catalogue and (lang != ENGLISH or language):
+                private_files += ["--file", f"{CATALOGUE}:{installed}"]
+            elif not catalogue and os.path.exists(installed):
+                # one installed on this machine: a file that is no catalogue hides it
+                empty = os.path.join(self.workdir, "no-catalogue")
+                open(empty, "wb").close()
+                private_files += ["--file", f"{empty}:{installed}"]
         if proxy != "":
             env["http_proxy"] = proxy or f"http://{SITE_HOST}:{self.site.port}"
         if tls_side:
@@ -166,7 +203,7 @@ class Session:
         if WINDOWS_EXE:
             env.update(WINEPREFIX=wine_prefix, WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree=d;mshtml=d")
             env.pop("DISPLAY", None)
-            command, cwd = [WINE, "C:\\deckfetch.exe"], root
+            command, cwd = windows_command or [WINE, "C:\\deckfetch.exe"], root
         else:
             program = [BINARY]
             if strace is not None:
@@ -177,6 +214,13 @@ class Session:
                     env["ASAN_OPTIONS"] += ":detect_leaks=0"
                 private_files += ["--bind", os.path.dirname(os.path.realpath(BINARY))]
             command, cwd = [PRIVATE_ROOT, root, *private_files, "--", *program], None
+            if wrapper:   # a program of the root's own runs the binary, bound at its path
+                # LeakSanitizer cannot work in a process that strace traces.
+                env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
+                os.makedirs(root + os.path.dirname(BINARY), exist_ok=True)
+                open(root + BINARY, "wb").close()
+                command = [PRIVATE_ROOT, root, *private_files, "--file", f"{BINARY}:{BINARY}", "--",
+                           *wrapper, BINARY]
         # With no answer, standard input is a pipe held open: the program
         # waits at the prompt. A `stdin` given replaces both.
         with open(answer_path, "rb") as answer_file:
@@ -272,19 +316,41 @@ def test_certificates():
     return _certificates
 
 
+def generated_locales():
+    """A folder holding zh_CN.UTF-8, generated with localedef once per test
+    process (the machine's own locales are left as they are)."""
+    global _locales
+    if _locales is None:
+        require(os.path.isfile("/usr/share/i18n/locales/zh_CN") and shutil.which("localedef"),
+                "zh_CN.UTF-8 cannot be generated here (package locales)")
+        folder = tempfile.mkdtemp(prefix="deckfetch-locales-")
+        atexit.register(shutil.rmtree, folder, True)
+        made = subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(folder, "zh_CN.UTF-8")],
+                              capture_output=True, text=True, timeout=120)
+        require(made.returncode == 0, "localedef failed: " + made.stderr.strip())
+        _locales = folder
+    return _locales
+
+
 def run(answer, scenario, newnew="present", preload=None, proxy=None, timeout=120, **options):
     """Runs deckfetch with `answer` (bytes or text) on standard input against
     the sample scenario `scenario`. `newnew` is "present" (a folder holding
     `preload`, name -> bytes), "absent", "ramfs" (a file system without
     extended attributes, its files copied out at the end), or ("link",
-    path): a symbolic link to `path` inside the private root. `proxy` replaces the site's
+    path): a symbolic link to `path` inside the private root, or ("bind",
+    folder): a folder of the test's, whose files stay there (C:\\newnew\\
+    leads to it on Windows). `proxy` replaces the site's
     address as the proxy (for a site that is not there); "" sets none.
     `tls_side=True` adds the site's TLS listeners (Session.start_tls_side),
-    `https_proxy=True` makes the site the https proxy too."""
+    `https_proxy=True` makes the site the https proxy too. `lang` and
+    `language` are LANG and LANGUAGE (English when not given); with
+    `catalogue=False` the program finds no catalogue. `wrapper`, a
+    command of the root's (strace and its arguments, say), runs the binary
+    on Linux; `windows_command` replaces wine64 C:\\deckfetch.exe."""
     return Session(answer, scenario, newnew, preload, proxy, **options).wait(timeout)
 
 
-def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):
+def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120, **options):
     """Runs deckfetch as run() does, with the named `streams` ("stdout",
     "stderr") on one pseudo-terminal. Returns the Run and all the terminal
     received, as text."""
@@ -303,7 +369,7 @@ def run_on_terminal(answer, scenario, streams=("stderr",), timeout=120):
 
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
-    s = Session(answer, scenario, **{name: slave for name in streams})
+    s = Session(answer, scenario, **{name: slave for name in streams}, **options)
     os.close(slave)
     r = s.wait(timeout=timeout)
     reader.join(timeout=5)

@@ -53,7 +53,12 @@ class Store(unittest.TestCase):
     def test_titles_become_safe_names_inside_the_folder(self):
         r = run("2\n", "store")
         self.assertEqual(r.rc, 0, r.stderr)
-        long_name = "模板" * 41 + "模.zip"   # 83 characters, 249 bytes, fit with ".zip"
+        # Linux takes 255 bytes: 83 characters, 249 bytes, and ".zip". Windows
+        # takes 255 UTF-16 units: 251 characters and ".zip"; Wine asks its
+        # Linux file system for that name and keeps its first 255 bytes, 85
+        # characters, without the extension.
+        windows_name = "模板" * 125 + "模.zip"
+        long_name = stored_name("模板" * 41 + "模.zip", windows_name.encode()[:255].decode())
         self.assertEqual(sorted(r.files), sorted(["a_b_c.zip", "...zip", ".zip", long_name]))
         self.assertEqual(r.files["a_b_c.zip"], server.generated_bytes(100, 21))
         self.assertEqual(r.files[long_name], server.generated_bytes(100, 24))

@@ -82,7 +82,9 @@ class Windows(unittest.TestCase):
                 server.shutdown()
                 server.server_close()
         self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, r"^deckfetch: error: fetching .*: .*\(WinHTTP error (12157|12175)\): "
+        # Reached directly, Wine's TLS library writes a line of its own first
+        # ("GnuTLS error: …"); the program's line is the last.
+        self.assertRegex(r.stderr, r"(^|\n)deckfetch: error: fetching .*: .*\(WinHTTP error (12157|12175)\): "
                                    r"the server and this Windows share no TLS version; TLS 1\.2 is switched off "
                                    r"in this Windows, and Microsoft's update KB3140245 with its setting turns it on\r\n$")
 

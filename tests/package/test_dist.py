@@ -91,7 +91,9 @@ class DebianPackage(unittest.TestCase):
             "./usr/share/doc/deckfetch/README.md",
             "./usr/share/doc/deckfetch/changelog.gz",
             "./usr/share/doc/deckfetch/copyright",
+            "./usr/share/locale/zh_CN/LC_MESSAGES/deckfetch.mo",
             "./usr/share/man/man1/deckfetch.1.gz",
+            "./usr/share/man/zh_CN/man1/deckfetch.1.gz",
         ])
         for path, (mode, owner) in entries.items():
             with self.subTest(path=path):
@@ -114,7 +116,8 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("DYN (Position-Independent Executable", run(["readelf", "-h", binary]).stdout)
 
     def test_manual_page_and_changelog_compressed_without_name_or_time(self):
-        for path in ["usr/share/man/man1/deckfetch.1.gz", "usr/share/doc/deckfetch/changelog.gz"]:
+        for path in ["usr/share/man/man1/deckfetch.1.gz", "usr/share/man/zh_CN/man1/deckfetch.1.gz",
+                     "usr/share/doc/deckfetch/changelog.gz"]:
             with self.subTest(path=path):
                 with open(os.path.join(self.tree, path), "rb") as f:
                     data = f.read()
@@ -123,8 +126,17 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(data[8], 2)                       # best compression
         with gzip.open(os.path.join(self.tree, "usr/share/man/man1/deckfetch.1.gz"), "rt") as f:
             self.assertRegex(f.readline(), rf'^\.TH DECKFETCH 1 \S+ "deckfetch {re.escape(VERSION)}"')
+        with gzip.open(os.path.join(self.tree, "usr/share/man/zh_CN/man1/deckfetch.1.gz"), "rt",
+                       encoding="utf-8") as f:
+            self.assertIn(f'.TH DECKFETCH 1 ', f.read())
         with gzip.open(os.path.join(self.tree, "usr/share/doc/deckfetch/changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith(f"deckfetch ({VERSION}) "))
+
+    def test_the_catalogue_is_the_builds_chinese_one(self):
+        mo = os.path.join(self.tree, "usr/share/locale/zh_CN/LC_MESSAGES/deckfetch.mo")
+        text = run(["msgunfmt", mo]).stdout
+        self.assertIn('msgid "error: %s"\nmsgstr "错误：%s"', text)
+        self.assertIn("Language: zh_CN", text)
 
     def test_copyright_is_machine_readable_and_holds_the_licence(self):
         with open(os.path.join(self.tree, "usr/share/doc/deckfetch/copyright"), encoding="utf-8") as f:
@@ -155,7 +167,8 @@ class WindowsZips(unittest.TestCase):
                 offset = struct.unpack("<I", exe[0x3C:0x40])[0]
                 self.assertEqual(exe[offset:offset + 4], b"PE\0\0")
                 self.assertEqual(struct.unpack("<H", exe[offset + 4:offset + 6])[0], machine)
-                for name, words in [("说明.txt", ["\\newnew\\", "deckfetch: error:", "下载完毕", "退出状态为 1"]),
+                for name, words in [("说明.txt", ["\\newnew\\", "deckfetch: 错误：", "deckfetch: error:", "下载完毕",
+                                                 "退出状态为 1"]),
                                     ("README.txt", ["\\newnew\\", "deckfetch: error:", "exit status 1"])]:
                     data = z.read(name)
                     self.assertTrue(data.startswith(b"\xef\xbb\xbf"), name)

@@ -1,6 +1,7 @@
 """The Debian package as a user installs it: apt-get installs it, the
-installed program walks the sample site as the built one does, man finds
-its page, and apt-get remove leaves nothing of it behind.
+installed program walks the sample site as the built one does and speaks
+Chinese under LANG=zh_CN.UTF-8, man finds its pages in both languages, and
+apt-get remove leaves nothing of it behind.
 
 It changes the machine, so it runs as root with apt-get only, alone among
 the tests that use dpkg, and removes the package whatever the outcome."""
@@ -41,8 +42,8 @@ def apt(*args):
                           stdin=subprocess.DEVNULL, timeout=300)
 
 
-def man_path():
-    r = subprocess.run(["man", "-w", "deckfetch"], capture_output=True, text=True, timeout=60)
+def man_path(language="en"):
+    r = subprocess.run(["man", "-w", "-L", language, "deckfetch"], capture_output=True, text=True, timeout=60)
     return r.stdout.strip() if r.returncode == 0 else None
 
 
@@ -68,13 +69,22 @@ class Installed(unittest.TestCase):
             for path in ours:
                 self.assertTrue(os.path.exists(path), path)
             self.assertEqual(man_path(), "/usr/share/man/man1/deckfetch.1.gz")
+            self.assertEqual(man_path("zh_CN"), "/usr/share/man/zh_CN/man1/deckfetch.1.gz")
             self.assert_whole_sample_walk()
+            self.assert_words_in_each_language()
         finally:
             removed = apt("remove", "deckfetch")
         self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
         self.assertEqual(state(), "not-installed")
         self.assertEqual([p for p in ours if os.path.lexists(p)], [])
         self.assertIsNone(man_path())
+        self.assertIsNone(man_path("zh_CN"))
+
+    def assert_words_in_each_language(self):
+        for lang, line in [("zh_CN.UTF-8", "deckfetch: 错误：输入的“99”不是种类编号：请输入 1 到 60 之间的数字\n"),
+                           ("C", 'deckfetch: error: answer "99" is no category: choose 1 to 60\n')]:
+            r = harness.run("99\n", "sample", lang=lang)
+            self.assertEqual((r.rc, r.stderr), (1, line), lang)
 
     def assert_whole_sample_walk(self):
         r = harness.run("1\n", "sample", newnew="absent", timeout=180)

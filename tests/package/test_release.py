@@ -1,5 +1,6 @@
 """What a release is made of: the version written once, the licence, the
-changelog, the manual page and what `cmake --install` puts in place."""
+changelog, the manual pages in English and Chinese and what `cmake
+--install` puts in place."""
 
 import os
 import re
@@ -14,6 +15,7 @@ VERSION = os.environ["DECKFETCH_VERSION"]
 BUILD = os.environ["DECKFETCH_BUILD_DIR"]
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT", "FILES",
                 "EXAMPLES", "SEE ALSO"]
+MAN_SECTIONS_ZH = ["名称", "概述", "描述", "退出状态", "环境", "文件", "示例", "参见"]
 
 
 def read(path):
@@ -47,14 +49,41 @@ class Version(unittest.TestCase):
 
 class ManualPage(unittest.TestCase):
     PAGE = os.path.join(BUILD, "deckfetch.1")
+    PAGE_ZH = os.path.join(BUILD, "zh_CN", "deckfetch.1")
 
-    def test_the_page_passes_the_checkers(self):
-        lint = subprocess.run(["mandoc", "-Tlint", "-W", "style", self.PAGE],
-                              capture_output=True, text=True, timeout=60)
-        self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""))
-        groff = subprocess.run(["groff", "-man", "-ww", "-z", self.PAGE],
-                               capture_output=True, text=True, timeout=60)
-        self.assertEqual((groff.returncode, groff.stderr), (0, ""))
+    def test_the_pages_pass_the_checkers(self):
+        # The Chinese page read as UTF-8 (preconv) onto a terminal, and set
+        # as man(1) sets it, where a line groff cannot break or fill warns.
+        checks = [
+            ["mandoc", "-Tlint", "-W", "style", self.PAGE],
+            ["groff", "-man", "-ww", "-z", self.PAGE],
+            ["mandoc", "-Tlint", "-W", "style", self.PAGE_ZH],
+            ["groff", "-k", "-Tutf8", "-man", "-ww", "-z", self.PAGE_ZH],
+            ["man", "--warnings=w", "-E", "UTF-8", "-l", "-Tutf8", "-Z", self.PAGE_ZH],
+        ]
+        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+        for command in checks:
+            with self.subTest(command=" ".join(command[:-1])):
+                found = subprocess.run(command, capture_output=True, text=True, timeout=60, env=env)
+                self.assertEqual(found.returncode, 0, found.stderr)
+                self.assertEqual(found.stderr, "")
+                if command[0] == "mandoc":
+                    self.assertEqual(found.stdout, "")
+
+    def test_the_chinese_page_renders_every_section_and_keeps_the_names(self):
+        env = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8")
+        shown = subprocess.run(["man", "-P", "cat", "-l", self.PAGE_ZH], capture_output=True,
+                               text=True, env=env, timeout=60)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        lines = shown.stdout.splitlines()
+        self.assertEqual([line for line in lines if re.match(r"^[^\s(]+$", line)], MAN_SECTIONS_ZH)
+        for text in ["deckfetch: 错误：", "deckfetch: error:", "http_proxy", "LANGUAGE", "/newnew/",
+                     "/zh_CN/LC_MESSAGES/deckfetch.mo", "SITE_ADDRESS", "curl(1), wget(1), getfattr(1)"]:
+            self.assertIn(text, shown.stdout)
+        # each line of Chinese text fits the terminal, a character taking two columns
+        widest = max(sum(2 if ord(c) > 0x2E7F else 1 for c in line) for line in lines
+                     if any(ord(c) > 0x2E7F for c in line))
+        self.assertLessEqual(widest, 80, shown.stdout)
 
     def test_man_renders_every_section_with_the_version(self):
         env = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8")
@@ -81,7 +110,11 @@ class Install(unittest.TestCase):
                                for d, _, files in os.walk(prefix) for f in files)
             self.assertEqual(installed, ["bin/deckfetch", "share/doc/deckfetch/CHANGELOG.md",
                                          "share/doc/deckfetch/LICENSE", "share/doc/deckfetch/README.md",
-                                         "share/man/man1/deckfetch.1"])
+                                         "share/locale/zh_CN/LC_MESSAGES/deckfetch.mo",
+                                         "share/man/man1/deckfetch.1", "share/man/zh_CN/man1/deckfetch.1"])
+            with open(os.path.join(prefix, "share/locale/zh_CN/LC_MESSAGES/deckfetch.mo"), "rb") as f, \
+                    open(os.path.join(BUILD, "locale/zh_CN/LC_MESSAGES/deckfetch.mo"), "rb") as built:
+                self.assertEqual(f.read(), built.read())
             self.assertTrue(os.access(os.path.join(prefix, "bin", "deckfetch"), os.X_OK))
             for name in ["README.md", "CHANGELOG.md", "LICENSE"]:
                 with open(os.path.join(prefix, "share", "doc", "deckfetch", name), encoding="utf-8") as f:

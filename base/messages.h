@@ -1,0 +1,47 @@
+// base/messages.h: the program's own words (errors, hints, progress) in the
+// user's language, Chinese or English, from its message catalogue. The
+// output lines (menu, addresses, counts, completion lines) never pass here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace deckfetch::base {
+
+// Chooses the language of the run's messages from the user's settings: on
+// Linux the gettext way (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), with the
+// catalogue in the installed share/locale/; on Windows, the catalogue built
+// into the program when the display language is Simplified Chinese. The
+// entry calls it once, before any message. Until then, and in a language
+// without a catalogue, messages are English. Of the locale, only
+// LC_MESSAGES changes: numbers, bytes and file names stay as they are.
+void start_messages();
+
+// The translation of `english` in the run's language, or `english` itself
+// (the same pointer) when the catalogue has none. Valid for the run.
+const char* translation(const char* english);
+
+// Whether the catalogue translates `english` into the run's language.
+inline bool is_translated(const char* english) { return translation(english) != english; }
+
+// `text` with each "%s" replaced by the next of the `count` `values`, each
+// "%N$s" by the Nth, and "%%" by "%". Any other "%" stays as it is, and so
+// does a directive without a value.
+std::string fill_in(std::string_view text, const std::string_view* values, size_t count);
+
+// `english`, a C format whose directives are all "%s", in the run's
+// language and filled in with `values`. Every literal given here is a
+// message of the catalogue (po/deckfetch.pot).
+template <class... Values>
+std::string message(const char* english, const Values&... values) {
+  const std::array<std::string_view, sizeof...(Values)> all{std::string_view(values)...};
+  return fill_in(translation(english), all.data(), all.size());
+}
+
+// Marks `english` as a message of the catalogue that is looked up later,
+// from a table; returns it as it is.
+constexpr const char* message_id(const char* english) { return english; }
+
+}  // namespace deckfetch::base

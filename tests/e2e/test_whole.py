@@ -1,0 +1,85 @@
+"""A download is stored whole or not at all, past 2 and 4 GiB too, and never
+shorter than what came. The site makes the large downloads as it sends them
+(server.streamed_blocks()): nothing of their size is kept anywhere but in
+the folder under test."""
+
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+import harness
+import server
+from harness import WINDOWS, Session
+
+S = "http://template-site.invalid/soft/"
+GIB = 1 << 30
+
+
+class Whole(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="deckfetch-whole-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def in_folder(self, answer, scenario="large", timeout=900, **options):
+        """Runs into the test's own folder, whose files are looked at in place."""
+        return Session(answer, scenario, newnew=("bind", self.folder), **options).wait(timeout, look=False)
+
+    @unittest.skipIf(WINDOWS, "Wine's WinHTTP ends a body at 2 GiB - 1 byte when it announces more (it reads "
+                              "the length as a 32-bit long), and a chunked one at 4 GiB - 1 MiB; Windows' own "
+                              "WinHTTP counts in 64 bits")
+    def test_a_download_of_5_gib_is_stored_whole(self):
+        r = self.in_folder("1\n")
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertIn(f"['{S}2030/whole.zip'] <五吉字节>下载完毕", r.stdout.decode("utf-8").split(harness.LINE_END))
+        self.assertEqual(os.listdir(self.folder), ["五吉字节.zip"])
+        path = os.path.join(self.folder, "五吉字节.zip")
+        self.assertEqual(os.path.getsize(path), 5 * GIB)
+        with open(path, "rb") as f:
+            for number, block in enumerate(server.streamed_blocks(5 * GIB, 71)):
+                if f.read(len(block)) != block:
+                    self.fail(f"block {number} (at {number} MiB) differs")
+
+    def test_a_download_cut_after_4_gib_stores_nothing(self):
+        r = self.in_folder("2\n")
+        self.assertEqual(r.rc, 1)
+        found = re.fullmatch(re.escape(f"deckfetch: error: downloading {S}2030/cut.zip: ") +
+                             r"transfer closed with (\d+) bytes remaining to read\r?\n", r.stderr)
+        self.assertTrue(found, r.stderr)
+        # 5 GiB announced, 4 GiB + 1 sent. Wine's WinHTTP stops at 2 GiB - 1
+        # by itself, and says no more than that the body ended.
+        self.assertIn(int(found.group(1)), {GIB - 1, 3 * GIB + 1} if WINDOWS else {GIB - 1})
+        self.assertEqual(os.listdir(self.folder), [])
+
+    @unittest.skipIf(WINDOWS, "strace runs Linux programs")
+    def test_a_file_shorter_than_what_came_gets_no_name(self):
+        # strace makes the write of the first download's bytes report them
+        # all written, and write none. A first run, traced, finds which write
+        # of the program's thread that is.
+        harness.require(shutil.which("strace"), "no strace here (package strace)")
+        traced = self.in_folder("1\n", "store", wrapper=["/usr/bin/strace", "-f", "-qq", "-y", "-o", "/dev/stderr",
+                                                         "-e", "trace=write"])
+        self.assertEqual(traced.rc, 0, traced.stderr)
+        writes = [line for line in traced.stderr.splitlines() if " write(" in line]
+        first = next(i for i, line in enumerate(writes) if "/newnew/.deckfetch-" in line)
+        thread = writes[first].split()[0]
+        when = 1 + sum(1 for line in writes[:first] if line.split()[0] == thread)
+        size = int(re.search(r"\) = (\d+)$", writes[first]).group(1))
+        self.assertEqual(size, 70000)
+        for name in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, name))
+
+        r = self.in_folder("1\n", "store", wrapper=["/usr/bin/strace", "-f", "-qq", "-o", "/dev/null",
+                                                    "-e", "trace=write", "-e", f"inject=write:retval={size}:when={when}"])
+        self.assertEqual(r.rc, 1)
+        self.assertEqual(r.stderr, "deckfetch: error: storing 扩展名.zip in /newnew/: "
+                                   "the file holds 0 of the 70000 bytes received\n")
+        self.assertEqual(r.stdout.decode("utf-8").count("下载完毕"), 0)
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    harness.main()
