@@ -3,9 +3,9 @@ the program under test.
 
 WINE and WINESERVER are Debian 12's wine64, or the ones DECKFETCH_WINE and
 DECKFETCH_WINESERVER name (the virtual machine's Wine, scripts/vm). Where
-DECKFETCH_WINE_PREFIX names a prefix made beforehand by that Wine, a copy
-of it is used instead of a new one: `wineboot -i` takes minutes under
-emulation.
+DECKFETCH_WINE_PREFIX names a prefix made beforehand by that Wine, the new
+prefix is an overlay of it (which takes root) instead of one made anew:
+`wineboot -i` takes minutes under emulation, and the prefix is 1.2 GB.
 """
 
 import os
@@ -40,7 +40,12 @@ def make(program, name, timeout=None):
     env = environment(prefix)
     try:
         if TEMPLATE:
-            shutil.copytree(TEMPLATE, prefix, symlinks=True, dirs_exist_ok=True)
+            changes = prefix + ".changes"
+            os.makedirs(os.path.join(changes, "upper"))
+            os.makedirs(os.path.join(changes, "work"))
+            subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
+                            f"lowerdir={TEMPLATE},upperdir={changes}/upper,workdir={changes}/work", prefix],
+                           check=True)
         # A persistent server and one warm-up boot, or Wine's background
         # services hold the tests' pipes open.
         subprocess.run([WINESERVER, "-p"], env=env, check=True)
@@ -59,4 +64,7 @@ def make(program, name, timeout=None):
 def remove(prefix):
     """Ends the prefix's Wine programs and server and removes it."""
     subprocess.run([WINESERVER, "-k"], env=environment(prefix))
+    if os.path.isdir(prefix + ".changes"):
+        subprocess.run(["umount", "-l", prefix])
+        shutil.rmtree(prefix + ".changes", ignore_errors=True)
     shutil.rmtree(prefix, ignore_errors=True)

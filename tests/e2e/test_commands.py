@@ -13,7 +13,7 @@ import harness
 import server
 from harness import TOP
 
-SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root"]
+SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root", "vm"]
 
 
 def children_of(pid):
