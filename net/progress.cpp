@@ -63,7 +63,7 @@ progress start_progress(const std::string& name, const std::string& where) {
   return p;
 }
 
-std::string progress_text(const std::string& where, const std::string& name, size_t bytes,
+std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes,
                           std::int64_t total, double seconds) {
   std::string text = (where.empty() ? "" : where + " · ") + name + "  " + size_text(static_cast<double>(bytes));
   if (total > 0) text += " / " + size_text(static_cast<double>(total));

@@ -30,7 +30,7 @@ void end_progress(progress& p) noexcept;
 
 // The text of the line: where the run is, the name, bytes so far, the total
 // when known, the rate.
-std::string progress_text(const std::string& where, const std::string& name, size_t bytes,
+std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes,
                           std::int64_t total, double seconds);
 
 }  // namespace deckfetch::net
