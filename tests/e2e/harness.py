@@ -39,6 +39,8 @@ PRIVATE_ROOT = os.path.join(TOP, "scripts", "private-root")
 WINDOWS_EXE = os.environ.get("DECKFETCH_WINDOWS_EXE")
 WINDOWS = bool(WINDOWS_EXE)
 LINE_END = "\r\n" if WINDOWS_EXE else "\n"
+# In the virtual machine of scripts/vm, emulated and some ten times slower.
+EMULATED = os.environ.get("DECKFETCH_EMULATED") == "1"
 # Wine 8 sends a bare path to a proxy that shares the target's host name.
 SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
 wine_prefix = None
