@@ -43,7 +43,7 @@ def counts(output):
     ran = re.search(r"^Ran (\d+) tests?", output, re.M)
     failed = sum(int(n) for n in re.findall(r"(?:failures|errors)=(\d+)", output))
     skipped = re.search(r"skipped=(\d+)", output)
-    reasons = re.findall(r"^(\S+ \([^)]*\)).*\.\.\. skipped '(.*)'$", output, re.M)
+    reasons = re.findall(r"^(\S+) \([^)]*\) \.\.\. skipped ['\"](.*)['\"]$", output, re.M)
     return (int(ran.group(1)) if ran else 0), failed, (int(skipped.group(1)) if skipped else 0), reasons
 
 
