@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs a Windows program under wine64 in a Wine prefix of its own, made for
-the run and removed after it, and exits with the program's status.
+"""Runs a Windows program under Wine in a Wine prefix of its own, made for
+the run and removed after it (tests/wine_prefix.py), and exits with the
+program's status.
 
   tests/run_under_wine.py [--deadline SECONDS] PROGRAM.exe [ARGUMENT]...
 
@@ -10,13 +11,11 @@ from C:\\ with the arguments given. A program still running at the deadline
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
+import wine_prefix
+
 USAGE = "usage: tests/run_under_wine.py [--deadline SECONDS] PROGRAM.exe [ARGUMENT]..."
 
 
@@ -43,29 +42,17 @@ def main():
     if not os.path.isfile(program):
         print(f"run_under_wine: no program at {program}", file=sys.stderr)
         sys.exit(1)
-    prefix = tempfile.mkdtemp(prefix="deckfetch-wine-")
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=d;mshtml=d")
+    name = os.path.basename(program)
+    prefix = wine_prefix.make(program, name, timeout=deadline)
     try:
-        # A persistent server and one warm-up boot, or Wine's background
-        # services hold the program's pipes open.
-        subprocess.run([WINESERVER, "-p"], env=env, check=True)
-        subprocess.run([WINE, "wineboot", "-i"], env=env, check=True, timeout=deadline,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for link in os.listdir(os.path.join(prefix, "dosdevices")):
-            if link != "c:":
-                os.remove(os.path.join(prefix, "dosdevices", link))
-        name = os.path.basename(program)
-        shutil.copy(program, os.path.join(prefix, "drive_c", name))
         try:
-            status = subprocess.run([WINE, "C:\\" + name] + rest, env=env, timeout=deadline,
-                                    cwd=os.path.join(prefix, "drive_c")).returncode
+            status = subprocess.run([wine_prefix.WINE, "C:\\" + name] + rest, env=wine_prefix.environment(prefix),
+                                    timeout=deadline, cwd=os.path.join(prefix, "drive_c")).returncode
         except subprocess.TimeoutExpired:
             print(f"run_under_wine: {name} still ran after {deadline:g} seconds", file=sys.stderr)
             status = 124
     finally:
-        subprocess.run([WINESERVER, "-k"], env=env)
-        shutil.rmtree(prefix, ignore_errors=True)
+        wine_prefix.remove(prefix)
     sys.exit(status)
 
 

@@ -4,9 +4,9 @@ Each run gets a fresh temporary root whose /newnew/ is a plain folder the
 test can look into (or absent), and a fresh sample site that records what it
 was asked. The binary reaches the site through http_proxy.
 
-With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under wine64
-in a prefix of its own whose only drive is C:, from C:\\, so that its
-\\newnew\\ is C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
+With DECKFETCH_WINDOWS_EXE set, the Windows build runs instead, under Wine
+in a prefix of its own (tests/wine_prefix.py) whose only drive is C:, from
+C:\\, so that its \\newnew\\ is C:\\newnew\\ inside the prefix. Its lines end in "\\r\\n"; tests write
 expected text with "\\n" and pass it through nl().
 
 Each run speaks English (LANG=C.UTF-8, no other LC_ variable or LANGUAGE)
@@ -38,8 +38,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(TOP, "tests", "sample_site"))
+sys.path.insert(0, os.path.join(TOP, "tests"))
 import server  # noqa: E402
 import tls  # noqa: E402
+import wine_prefix as wine  # noqa: E402
 
 BINARY = os.environ.get("DECKFETCH_BINARY", os.path.join(TOP, "build", "deckfetch"))
 SITE = os.environ.get("DECKFETCH_SITE_ADDRESS", "http://template-site.invalid")
@@ -47,9 +49,9 @@ SCENARIOS = os.path.join(TOP, "tests", "sample_site", "scenarios")
 PRIVATE_ROOT = os.path.join(TOP, "scripts", "private-root")
 WINDOWS_EXE = os.environ.get("DECKFETCH_WINDOWS_EXE")
 WINDOWS = bool(WINDOWS_EXE)
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
 LINE_END = "\r\n" if WINDOWS_EXE else "\n"
+# In the virtual machine of scripts/vm, emulated and some ten times slower.
+EMULATED = os.environ.get("DECKFETCH_EMULATED") == "1"
 # Wine 8 sends a bare path to a proxy that shares the target's host name.
 SITE_HOST = "127.0.0.2" if WINDOWS_EXE else "127.0.0.1"
 CATALOGUE = os.environ.get("DECKFETCH_CATALOGUE")
@@ -201,9 +203,9 @@ class Session:
         with open(answer_path, "wb") as f:
             f.write(answer or b"")
         if WINDOWS_EXE:
-            env.update(WINEPREFIX=wine_prefix, WINEDEBUG=wine_debug, WINEDLLOVERRIDES="mscoree=d;mshtml=d")
+            env.update(wine.variables(wine_prefix, wine_debug))
             env.pop("DISPLAY", None)
-            command, cwd = windows_command or [WINE, "C:\\deckfetch.exe"], root
+            command, cwd = windows_command or [wine.WINE, "C:\\deckfetch.exe"], root
         else:
             program = [BINARY]
             if strace is not None:
@@ -484,23 +486,8 @@ def private_mounts():
 def start_wine():
     """Makes a Wine prefix with C: alone, the program copied into it."""
     global wine_prefix
-    wine_prefix = tempfile.mkdtemp(prefix="deckfetch-wine-")
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    env.update(WINEPREFIX=wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree=d;mshtml=d")
-    # A persistent server and one warm-up boot, or Wine's background
-    # services hold the tests' pipes open.
-    subprocess.run([WINESERVER, "-p"], env=env, check=True)
-    subprocess.run([WINE, "wineboot", "-i"], env=env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for link in os.listdir(os.path.join(wine_prefix, "dosdevices")):
-        if link != "c:":
-            os.remove(os.path.join(wine_prefix, "dosdevices", link))
-    shutil.copy(WINDOWS_EXE, os.path.join(wine_prefix, "drive_c", "deckfetch.exe"))
-
-    def stop():
-        subprocess.run([WINESERVER, "-k"], env=env)
-        shutil.rmtree(wine_prefix, ignore_errors=True)
-    atexit.register(stop)
+    wine_prefix = wine.make(WINDOWS_EXE, "deckfetch.exe")
+    atexit.register(wine.remove, wine_prefix)
 
 
 def main():

@@ -72,6 +72,8 @@ class Hostile(unittest.TestCase):
         self.assertIn(r"<\x1b]0;pwned\x07\x1b[2J清屏\x7f>下载完毕", text)
         self.assertIn(os.path.basename(CASES[3][2]), r.files)
 
+    @unittest.skipIf(harness.EMULATED, "a 64 MiB page takes over 3 minutes under emulation; "
+                     "the 64-bit program reads it under wine64 on this machine")
     def test_a_page_of_64_mib_is_read_whole(self):
         # the one template is listed after 64 MiB less a few hundred bytes
         r = run("5\n", "hostile", timeout=180)

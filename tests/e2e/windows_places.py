@@ -73,7 +73,7 @@ class Places(unittest.TestCase):
             os.makedirs(os.path.join(share, "模板", "下载"))
             os.makedirs(unc, exist_ok=True)
             os.symlink(share, os.path.join(unc, "share"))
-            command = [harness.WINE, "cmd", "/c", "cd /d \\\\server\\share\\模板\\下载 & C:\\deckfetch.exe"]
+            command = [harness.wine.WINE, "cmd", "/c", "cd /d \\\\server\\share\\模板\\下载 & C:\\deckfetch.exe"]
             r = Session("1\r\n", "sample", newnew="absent", windows_command=command).wait()
             self.assertEqual(r.rc, 0, r.stderr)
             self.assertEqual(r.lines, sample_walk.LINES)

@@ -43,7 +43,7 @@ def set_internet_settings(proxy="", bypass="", script=""):
     env = dict(os.environ, WINEPREFIX=harness.wine_prefix, WINEDEBUG="-all")
     env.pop("DISPLAY", None)
     try:
-        done = subprocess.run([harness.WINE, "reg", "import", "C:\\proxy.reg"], env=env, capture_output=True)
+        done = subprocess.run([harness.wine.WINE, "reg", "import", "C:\\proxy.reg"], env=env, capture_output=True)
         if done.returncode != 0:
             raise AssertionError(f"reg import failed: {done.stderr!r}")
     finally:

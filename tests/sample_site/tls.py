@@ -16,9 +16,10 @@ HOSTS = {
 }
 
 
-def openssl(*args, cwd):
-    subprocess.run(["openssl", *args], cwd=cwd, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def openssl(*args, cwd, check=True):
+    """Whether openssl with `args` succeeded; with `check`, fails otherwise."""
+    return subprocess.run(["openssl", *args], cwd=cwd, check=check,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
 def make_certificates(folder):
@@ -38,9 +39,13 @@ def make_certificates(folder):
         else:
             openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", kind + ".key",
                     "-out", kind + ".csr", "-subj", "/CN=" + name, cwd=folder)
-            openssl("x509", "-req", "-in", kind + ".csr", "-CA", "ca.crt", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-out", kind + ".crt", "-extfile", kind + ".ext",
-                    "-days", "-1" if kind == "expired" else "2", cwd=folder)
+            sign = ["x509", "-req", "-in", kind + ".csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", kind + ".crt", "-extfile", kind + ".ext"]
+            if kind != "expired":
+                openssl(*sign, "-days", "2", cwd=folder)
+            elif not openssl(*sign, "-days", "-1", cwd=folder, check=False):
+                # OpenSSL 3.4 and later refuse a negative -days and take the dates instead.
+                openssl(*sign, "-not_before", "20000101000000Z", "-not_after", "20000102000000Z", cwd=folder)
         made[kind] = (os.path.join(folder, kind + ".crt"), os.path.join(folder, kind + ".key"))
     return made, os.path.join(folder, "ca.crt")
 
