@@ -30,17 +30,17 @@ page_count page(const std::string& address, const base::transfer_limits& limits)
 }
 
 void main(const base::run_settings& settings, std::istream& in, std::ostream& out) {
-  out << menu_text() << std::flush;
+  base::write_output(out, menu_text());
   const Category& category = choose_category(read_answer(in));
   const page_count maxpage = page(listing_address(settings.site_address, category, 1), settings.limits);
   if (maxpage.none) return;
   store::remove_leftovers(settings.download_folder);
   for (std::uint64_t p = 1; p <= maxpage.last; ++p) {
     const std::string address = listing_address(settings.site_address, category, p);
-    out << address << base::line_end << std::flush;
+    base::write_output(out, address + base::line_end);
     // TRANSLATORS: where the run is, on the progress line: page 2 of 7.
     get_url(address, settings, out, base::message("page %s/%s", std::to_string(p), maxpage.text));
-    out << maxpage.text << base::line_end << std::flush;
+    base::write_output(out, maxpage.text + base::line_end);
     if (p == UINT64_MAX) break;
   }
 }

@@ -18,6 +18,11 @@ void start_console();
 std::ostream& console_output();
 std::istream& console_input();
 
+// Writes `text` to `out`, standard output, and flushes it. Throws failure
+// when it cannot (a full disk, a closed file): no line the run reports is
+// lost without the run failing.
+void write_output(std::ostream& out, std::string_view text);
+
 // Whether standard error is a terminal that a progress line can be redrawn on.
 bool error_output_is_terminal();
 

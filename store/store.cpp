@@ -55,7 +55,7 @@ void store_download(const std::string& link, const std::string& title,
   // save_download() marks the file with its origin before it returns, so a
   // file the line below reports as stored carries it.
   save_download(link, referrer, folder, title, extension, settings.limits, progress_where);
-  out << completion_line(links, title, base::output_is_terminal()) << base::line_end << std::flush;
+  base::write_output(out, completion_line(links, title, base::output_is_terminal()) + base::line_end);
   pause_seconds(folder_was_there ? base::pause_seconds_after_download
                                  : base::pause_seconds_after_new_folder);
 }

@@ -62,6 +62,16 @@ class Walk(unittest.TestCase):
         self.assertRegex(r.stderr, "^deckfetch: error: fetching " +
                          listing("moban", "shangwu").replace(".", r"\.") + ": .+\n$")
 
+    @unittest.skipIf(harness.WINDOWS, "a Linux device")
+    def test_lines_that_cannot_be_written_fail_the_run(self):
+        # Standard output on a full disk: every line is lost, and the run
+        # must not end as if it had reported them.
+        with open("/dev/full", "wb") as full:
+            r = run("3\n", "walk", stdout=full)
+        self.assertEqual(r.rc, 1, r.stderr)
+        self.assertEqual(r.stderr, "deckfetch: error: writing to standard output failed\n")
+        self.assertEqual(r.targets, [], "nothing is fetched once the menu is lost")
+
 
 class Placeholder(unittest.TestCase):
     @unittest.skipIf(SITE != "http://template-site.invalid", "this build names a real site")

@@ -1,0 +1,13 @@
+#include "base/console.h"
+
+#include "base/failure.h"
+#include "base/messages.h"
+
+namespace deckfetch::base {
+
+void write_output(std::ostream& out, std::string_view text) {
+  out << text << std::flush;
+  if (!out) throw failure(message("writing to standard output failed"));
+}
+
+}  // namespace deckfetch::base
