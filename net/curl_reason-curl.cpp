@@ -31,6 +31,8 @@ const known_text known_texts[] = {
      base::message_id("timed out: Failed to connect to %s port %s after %s ms: Timeout was reached")},
     {CURLE_OPERATION_TIMEDOUT,
      base::message_id("timed out: Operation too slow. Less than 1 bytes/sec transferred the last %s seconds")},
+    {CURLE_OPERATION_TIMEDOUT, base::message_id("timed out: SSL connection timeout")},
+    {CURLE_OPERATION_TIMEDOUT, base::message_id("timed out: Proxy CONNECT aborted due to timeout")},
     {CURLE_SSL_CONNECT_ERROR, "%s", base::message_id("no secure connection (TLS) could be made: %s")},
     {CURLE_PEER_FAILED_VERIFICATION, base::message_id("SSL certificate problem: certificate has expired")},
     {CURLE_PEER_FAILED_VERIFICATION, base::message_id("SSL certificate problem: certificate is not yet valid")},

@@ -27,6 +27,8 @@ const row rows[] = {
     {CURLE_OPERATION_TIMEDOUT, "timed out: Operation too slow. Less than 1 bytes/sec transferred the last 60 seconds",
      "传输超时：最近 60 秒内每秒传输不足 1 字节"},
     {CURLE_OPERATION_TIMEDOUT, "Connection timed out after 30001 milliseconds", "连接超时（已等待 30001 毫秒）"},
+    {CURLE_OPERATION_TIMEDOUT, "timed out: SSL connection timeout", "建立安全连接（TLS）超时"},
+    {CURLE_OPERATION_TIMEDOUT, "timed out: Proxy CONNECT aborted due to timeout", "代理服务器响应超时，未能建立连接"},
     {CURLE_SSL_CONNECT_ERROR, "OpenSSL/3.0.15: error:0A000102:SSL routines::unsupported protocol",
      "无法建立安全连接（TLS）：OpenSSL/3.0.15: error:0A000102:SSL routines::unsupported protocol"},
     {CURLE_PEER_FAILED_VERIFICATION, "SSL certificate problem: certificate has expired", "网站的证书已过期"},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <thread>
@@ -74,6 +75,44 @@ TEST(HttpGet, AServerThatNeverAnswersTimesOut) {
   });
   EXPECT_TRUE(ended) << "a stalled transfer went on past 15 seconds";
   if (ended) close(socket);
+}
+
+// The words of these time-outs are what net/curl_reason-curl.cpp looks for.
+TEST(HttpGet, AHandshakeThatNeverEndsTimesOutWithLibcurlsWords) {
+  struct row {
+    bool through_proxy;
+    const char* why;
+  };
+  const row rows[] = {
+      {false, ": timed out: SSL connection timeout"},  // TLS never answered
+      {true, ": timed out: Proxy CONNECT aborted due to timeout"},  // the proxy's tunnel never made
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const auto [socket, port] = silent_port();
+    if (socket < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
+    const std::string silent = "127.0.0.1:" + std::to_string(port);
+    const std::string host = r.through_proxy ? "template-site.invalid" : silent;
+    const std::string address = "https://" + host + "/a.zip";
+    const char* before = std::getenv("https_proxy");
+    const std::string kept = before ? before : "";
+    if (r.through_proxy)
+      setenv("https_proxy", ("http://" + silent).c_str(), 1);
+    else
+      unsetenv("https_proxy");
+    base::transfer_limits limits;
+    limits.connect_seconds = 1;
+    const bool ended = ends_within(std::chrono::seconds(15), [address, limits, why = std::string(r.why)] {
+      EXPECT_THAT([&] { http_get(address, {}, limits, {discard, nullptr, nullptr}, "downloading"); },
+                  ThrowsMessage<base::failure>(testing::StrEq("downloading " + address + why)));
+    });
+    if (before)
+      setenv("https_proxy", kept.c_str(), 1);
+    else
+      unsetenv("https_proxy");
+    EXPECT_TRUE(ended) << "a stalled handshake went on past 15 seconds";
+    if (ended) close(socket);
+  }
 }
 
 // A loopback server that answers one request with `bytes` bytes, one every
