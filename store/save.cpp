@@ -96,7 +96,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
       // Put there by another program, or by a run killed before its folder
       // sync, the file may be no more lasting than this run's own would be.
       mark_origin(path, link, referrer);
-      if (!sync_stored(path)) throw base::failure(storing(name) + ": " + std::strerror(errno));
+      if (!sync_stored(path)) throw base::failure(base::message("%s: %s", storing(name), failure_reason()));
       sync_folder(folder, storing(name));
       return path;
     }
