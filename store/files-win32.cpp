@@ -138,7 +138,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
     errno = errno_for(error);
-    throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
+    throw base::failure(base::message("%s: %s", doing, base::error_words(errno)));
   }
   // NTFS logs the rename; flushing the file commits the log that far, with
   // the rename and every folder made before it.
@@ -148,7 +148,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   t = {};
   if (flushed) return true;
   errno = errno_for(error);
-  throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
+  throw base::failure(base::message("%s: %s", doing, base::error_words(errno)));
 }
 
 void discard_temporary(temporary_file& t) noexcept {

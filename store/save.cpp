@@ -27,7 +27,7 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
   const size_t written = std::fwrite(data, size, count, sink->file);
   if (written != count) {
     try {
-      sink->error = base::message("%s: %s", *sink->storing, std::strerror(errno));
+      sink->error = base::message("%s: %s", *sink->storing, base::error_words(errno));
     } catch (...) {  // out of memory: the transfer still stops, with libcurl's words
     }
   }
@@ -45,7 +45,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   const std::string storing_first = storing(first_name);
   // What the user knows: the file being stored and the folder. The
   // temporary file is gone by the time the message is read.
-  const auto fail = [&] { return base::failure(base::message("%s: %s", storing_first, std::strerror(errno))); };
+  const auto fail = [&] { return base::failure(base::message("%s: %s", storing_first, base::error_words(errno))); };
 
   // Destroyed in the reverse order: the buffer outlives the file. The HTTP
   // client hands the body over in pieces of up to 512 KiB; gathering them

@@ -131,6 +131,8 @@ class Session:
         self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
+            if os.path.islink(os.path.join(root, "newnew")):   # a ("link", ...) of a run before
+                os.remove(os.path.join(root, "newnew"))
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
         else:
             root = root or os.path.join(self.workdir, "root")

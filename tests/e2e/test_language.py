@@ -53,13 +53,20 @@ class Language(unittest.TestCase):
                                    r"无法解析主机名 template-site\.invalid"
                                    "（本程序构建时的 SITE_ADDRESS 仍是占位地址，请参阅 README）\r?\n$")
 
-    @unittest.skipIf(WINDOWS, "a Linux file system")
     def test_a_full_folder_in_chinese_with_the_c_librarys_words(self):
-        with mounted("tmpfs", 3) as m:
-            r = run("4\n", "durable", newnew=("bind", m.folder), lang=ZH)
-        self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, "^deckfetch: 错误：(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
-                                   "无法将 三.zip 保存到文件夹 /newnew/：设备上没有空间\n$")
+        # Linux: the C library's own words; Windows, whose C library has
+        # English ones alone: the catalogue's. English: the C library's.
+        cases = [(ZH, "错误：(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
+                      "无法将 三.zip 保存到文件夹 /newnew/：" + ("磁盘空间不足" if WINDOWS else "设备上没有空间"))]
+        if WINDOWS:
+            cases.append(("C.UTF-8", "error: (downloading http://template-site.invalid/soft/2053/[0-9].zip: )?"
+                                     "storing 三.zip in /newnew/: No space left on device"))
+        for lang, words in cases:
+            with self.subTest(lang=lang), mounted("tmpfs", 3) as m:
+                newnew = ("link", m.folder) if WINDOWS else ("bind", m.folder)
+                r = run("4\n", "durable", newnew=newnew, lang=lang)
+                self.assertEqual(r.rc, 1)
+                self.assertRegex(r.stderr, f"^deckfetch: {words}\r?\n$")
 
     def test_a_walk_writes_the_same_bytes_in_both_languages(self):
         # Wine names files in the locale's character set, which LANG=C has no Chinese in.
