@@ -82,7 +82,8 @@ class Language(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_the_progress_line_speaks_chinese_with_the_same_figures(self):
-        r, text = harness.run_on_terminal("4\n", "network", timeout=60, lang=ZH)
+        # Chinese words from a locale whose numbers read "293,0": the figures follow no locale.
+        r, text = harness.run_on_terminal("4\n", "network", timeout=60, lang="de_DE.UTF-8", language="zh_CN")
         self.assertEqual(r.rc, 0)
         self.assertIn("\r第 1/1 页 · 第 1/1 个模板 · 慢速下载.zip  ", text)
         self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
