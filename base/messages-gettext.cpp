@@ -1,6 +1,7 @@
 #include <libintl.h>
 
 #include <clocale>
+#include <cstring>
 
 #include "base/messages.h"
 
@@ -28,5 +29,7 @@ void start_messages() {
 }
 
 const char* translation(const char* english) { return dgettext(domain, english); }
+
+std::string error_words(int error) { return std::strerror(error); }
 
 }  // namespace deckfetch::base

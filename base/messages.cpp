@@ -37,4 +37,8 @@ std::string fill_in(std::string_view text, const std::string_view* values, size_
   return out;
 }
 
+std::string error_words(const std::error_code& error) {
+  return error.category() == std::generic_category() ? error_words(error.value()) : error.message();
+}
+
 }  // namespace deckfetch::base

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace deckfetch::base {
 
@@ -39,6 +40,15 @@ std::string message(const char* english, const Values&... values) {
   const std::array<std::string_view, sizeof...(Values)> all{std::string_view(values)...};
   return fill_in(translation(english), all.data(), all.size());
 }
+
+// The C library's words for `error`, an errno value, in the run's language:
+// strerror's, which glibc translates itself. On Windows, whose C library
+// speaks English alone, the catalogue's words for the errors that storing a
+// file meets, and strerror's for any other (and in English).
+std::string error_words(int error);
+
+// `error`'s words: error_words() for an errno value, message() for another.
+std::string error_words(const std::error_code& error);
 
 // Marks `english` as a message of the catalogue that is looked up later,
 // from a table; returns it as it is.

@@ -63,7 +63,7 @@ std::string windows_reason(DWORD error) {
   if (error == ERROR_SHARING_VIOLATION)
     return base::message("%s (Windows error %s)", base::message("another program has the file open"), "32");
   const std::string why = base::system_message(error);
-  return base::message("%s (Windows error %s)", why.empty() ? std::string(std::strerror(errno_for(error))) : why,
+  return base::message("%s (Windows error %s)", why.empty() ? base::error_words(errno_for(error)) : why,
                        std::to_string(error));
 }
 
@@ -73,7 +73,7 @@ std::string windows_reason(DWORD error) {
 // errno alone.
 std::string failure_reason() {
   const DWORD error = GetLastError();
-  return error == ERROR_SUCCESS ? std::strerror(errno) : windows_reason(error);
+  return error == ERROR_SUCCESS ? base::error_words(errno) : windows_reason(error);
 }
 
 namespace {

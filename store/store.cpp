@@ -31,7 +31,7 @@ void make_folder(const std::string& folder) {
     if (std::filesystem::exists(p, ec) || p == p.parent_path() || p.parent_path().empty()) break;
   }
   if (!std::filesystem::create_directories(native_path(folder), ec) && ec)
-    throw base::failure(base::message("%s: %s", doing, ec.message()));
+    throw base::failure(base::message("%s: %s", doing, base::error_words(ec)));
   for (const auto& p : synced) sync_folder(p.u8string(), doing);
 }
 
@@ -49,7 +49,7 @@ void store_download(const std::string& link, const std::string& title,
   std::error_code ec;
   const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
-  if (ec) throw base::failure(base::message("looking for folder %s: %s", folder, ec.message()));
+  if (ec) throw base::failure(base::message("looking for folder %s: %s", folder, base::error_words(ec)));
   if (!folder_was_there) make_folder(folder);
 
   // save_download() marks the file with its origin before it returns, so a

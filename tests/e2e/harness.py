@@ -11,7 +11,8 @@ expected text with "\\n" and pass it through nl().
 
 Each run speaks English (LANG=C.UTF-8, no other LC_ variable or LANGUAGE)
 unless a test gives `lang` or `language`. For Chinese, zh_CN.UTF-8 is
-generated for the test and laid into the private root's /usr/lib/locale/
+generated for the test (and de_DE.UTF-8, for numbers with a decimal comma,
+where a test names it) and laid into the private root's /usr/lib/locale/
 (for Wine, named by LOCPATH), and the build's catalogue
 (DECKFETCH_CATALOGUE) is put where the program looks for it
 (DECKFETCH_LOCALE_DIR) inside the private root; an installed program and
@@ -140,7 +141,7 @@ class Session:
         self.early = b""  # standard output read while the run went on
         if WINDOWS_EXE:
             root = os.path.join(wine_prefix, "drive_c")
-            if os.path.islink(os.path.join(root, "newnew")):
+            if os.path.islink(os.path.join(root, "newnew")):   # a ("link", ...) of a run before
                 os.remove(os.path.join(root, "newnew"))
             shutil.rmtree(os.path.join(root, "newnew"), ignore_errors=True)
         else:
@@ -171,13 +172,14 @@ class Session:
         env["LANG"] = lang
         if language:
             env["LANGUAGE"] = language
-        if lang.startswith("zh_CN"):
+        if lang.startswith("zh_CN") or lang == "de_DE.UTF-8":
+            name = lang[:5]
             if WINDOWS_EXE:
-                env["LOCPATH"] = generated_locales()
+                env["LOCPATH"] = generated_locales(name)
             else:
                 # where the C library looks by itself (LOCPATH costs it an allocation it never frees)
-                generated = os.path.join(generated_locales(), "zh_CN.UTF-8")
-                private_files += ["--file", f"{generated}:/usr/lib/locale/zh_CN.utf8"]
+                generated = os.path.join(generated_locales(name), name + ".UTF-8")
+                private_files += ["--file", f"{generated}:/usr/lib/locale/{name}.utf8"]
         if not WINDOWS_EXE and CATALOGUE and LOCALE_DIR:
             installed = os.path.join(LOCALE_DIR, "zh_CN", "LC_MESSAGES", "deckfetch.mo")
             if catalogue and (lang != ENGLISH or language):
@@ -318,19 +320,20 @@ def test_certificates():
     return _certificates
 
 
-def generated_locales():
-    """A folder holding zh_CN.UTF-8, generated with localedef once per test
-    process (the machine's own locales are left as they are)."""
+def generated_locales(name="zh_CN"):
+    """A folder holding NAME.UTF-8 (zh_CN, or de_DE, whose numbers have a
+    decimal comma), generated with localedef once per test process (the
+    machine's own locales are left as they are)."""
     global _locales
     if _locales is None:
-        require(os.path.isfile("/usr/share/i18n/locales/zh_CN") and shutil.which("localedef"),
-                "zh_CN.UTF-8 cannot be generated here (package locales)")
-        folder = tempfile.mkdtemp(prefix="deckfetch-locales-")
-        atexit.register(shutil.rmtree, folder, True)
-        made = subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(folder, "zh_CN.UTF-8")],
+        _locales = tempfile.mkdtemp(prefix="deckfetch-locales-")
+        atexit.register(shutil.rmtree, _locales, True)
+    if not os.path.exists(os.path.join(_locales, name + ".UTF-8")):
+        require(os.path.isfile("/usr/share/i18n/locales/" + name) and shutil.which("localedef"),
+                f"{name}.UTF-8 cannot be generated here (package locales)")
+        made = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", os.path.join(_locales, name + ".UTF-8")],
                               capture_output=True, text=True, timeout=120)
         require(made.returncode == 0, "localedef failed: " + made.stderr.strip())
-        _locales = folder
     return _locales
 
 

@@ -53,13 +53,20 @@ class Language(unittest.TestCase):
                                    r"无法解析主机名 template-site\.invalid"
                                    "（本程序构建时的 SITE_ADDRESS 仍是占位地址，请参阅 README）\r?\n$")
 
-    @unittest.skipIf(WINDOWS, "a Linux file system")
     def test_a_full_folder_in_chinese_with_the_c_librarys_words(self):
-        with mounted("tmpfs", 3) as m:
-            r = run("4\n", "durable", newnew=("bind", m.folder), lang=ZH)
-        self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, "^deckfetch: 错误：(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
-                                   "无法将 三.zip 保存到文件夹 /newnew/：设备上没有空间\n$")
+        # Linux: the C library's own words; Windows, whose C library has
+        # English ones alone: the catalogue's. English: the C library's.
+        cases = [(ZH, "错误：(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
+                      "无法将 三.zip 保存到文件夹 /newnew/：" + ("磁盘空间不足" if WINDOWS else "设备上没有空间"))]
+        if WINDOWS:
+            cases.append(("C.UTF-8", "error: (downloading http://template-site.invalid/soft/2053/[0-9].zip: )?"
+                                     "storing 三.zip in /newnew/: No space left on device"))
+        for lang, words in cases:
+            with self.subTest(lang=lang), mounted("tmpfs", 3) as m:
+                newnew = ("link", m.folder) if WINDOWS else ("bind", m.folder)
+                r = run("4\n", "durable", newnew=newnew, lang=lang)
+                self.assertEqual(r.rc, 1)
+                self.assertRegex(r.stderr, f"^deckfetch: {words}\r?\n$")
 
     def test_a_walk_writes_the_same_bytes_in_both_languages(self):
         # Wine names files in the locale's character set, which LANG=C has no Chinese in.
@@ -75,7 +82,8 @@ class Language(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_the_progress_line_speaks_chinese_with_the_same_figures(self):
-        r, text = harness.run_on_terminal("4\n", "network", timeout=60, lang=ZH)
+        # Chinese words from a locale whose numbers read "293,0": the figures follow no locale.
+        r, text = harness.run_on_terminal("4\n", "network", timeout=60, lang="de_DE.UTF-8", language="zh_CN")
         self.assertEqual(r.rc, 0)
         self.assertIn("\r第 1/1 页 · 第 1/1 个模板 · 慢速下载.zip  ", text)
         self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
