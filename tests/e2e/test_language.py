@@ -53,14 +53,16 @@ class Language(unittest.TestCase):
                                    r"无法解析主机名 template-site\.invalid"
                                    "（本程序构建时的 SITE_ADDRESS 仍是占位地址，请参阅 README）\r?\n$")
 
-    def test_a_full_folder_in_chinese_with_the_c_librarys_words(self):
-        # Linux: the C library's own words; Windows, whose C library has
-        # English ones alone: the catalogue's. English: the C library's.
-        cases = [(ZH, "错误：(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
-                      "无法将 三.zip 保存到文件夹 /newnew/：" + ("磁盘空间不足" if WINDOWS else "设备上没有空间"))]
+    def test_a_full_folder_in_the_systems_own_words(self):
+        # Linux: the C library's own words. Windows: its own text for the
+        # error, in the display language, with the error's number.
+        download = r"(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
         if WINDOWS:
-            cases.append(("C.UTF-8", "error: (downloading http://template-site.invalid/soft/2053/[0-9].zip: )?"
-                                     "storing 三.zip in /newnew/: No space left on device"))
+            cases = [(ZH, "错误：" + download + r"无法将 三.zip 保存到文件夹 \\newnew\\：\S.*（Windows 错误 112）"),
+                     ("C.UTF-8", "error: (downloading http://template-site.invalid/soft/2053/[0-9].zip: )?"
+                                 r"storing 三.zip in \\newnew\\: \S.* \(Windows error 112\)")]
+        else:
+            cases = [(ZH, "错误：" + download + "无法将 三.zip 保存到文件夹 /newnew/：设备上没有空间")]
         for lang, words in cases:
             with self.subTest(lang=lang), mounted("tmpfs", 3) as m:
                 newnew = ("link", m.folder) if WINDOWS else ("bind", m.folder)
