@@ -184,7 +184,9 @@ exchange send_request(const std::string& address, const get_request& request,
                             std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
   exchange x;
-  const proxy_route route = route_for(url, scheme, limits);
+  const proxy_route route =
+      route_for(url, scheme, scheme + L"://" + host + L":" + std::to_wstring(parts.nPort), limits);
+  if (base::interrupting_signal()) throw fail(base::interruption());
   const bool named = route.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const std::wstring agent = base::widen(request.user_agent);
   x.session.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(), route.access,
@@ -226,6 +228,14 @@ exchange send_request(const std::string& address, const get_request& request,
   if (!WinHttpSetOption(get, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies) ||
       !WinHttpSetOption(get, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never))
     throw fail(error_text(GetLastError()));
+  // Credentials in http_proxy, as curl takes them; a string option's length
+  // counts characters.
+  if (named && !route.user.empty() &&
+      (!WinHttpSetOption(get, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(route.user.c_str()),
+                         static_cast<DWORD>(route.user.size())) ||
+       !WinHttpSetOption(get, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(route.password.c_str()),
+                         static_cast<DWORD>(route.password.size()))))
+    throw fail(error_text(GetLastError()));
   // WinHTTP's own time limits end these calls; the wait is only a backstop.
   const ULONGLONG backstop_ms = static_cast<ULONGLONG>(connect_ms) * 2 + static_cast<ULONGLONG>(stall_ms) + 5000;
   DWORD error = outcome(
@@ -262,7 +272,11 @@ exchange send_request(const std::string& address, const get_request& request,
 
 }  // namespace
 
-void start_http() {}
+void start_http() {
+  // A proxy WinHTTP cannot use fails the run before it starts.
+  environment_route(L"http");
+  environment_route(L"https");
+}
 
 void stop_http() noexcept {}
 

@@ -2,9 +2,13 @@
 
 #include <versionhelpers.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "base/failure.h"
+#include "base/interrupt.h"
+#include "base/messages.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::net {
@@ -18,18 +22,105 @@ std::wstring taken(LPWSTR text) {
   return value;
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// `text` with each "%XY" as its byte, read as UTF-8.
+std::wstring percent_decoded(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return base::widen(bytes);
+}
+
+// WinHttpGetProxyForUrl as it is, synchronous, in a session of its own
+// that fetches the script directly within `limits`.
+std::optional<proxy_route> look_up_script(const user_proxy_settings& settings, const std::wstring& url,
+                                          const base::transfer_limits& limits) {
+  const std::unique_ptr<void, decltype(&WinHttpCloseHandle)> session(
+      WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0),
+      &WinHttpCloseHandle);
+  if (!session) return std::nullopt;
+  const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
+  const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
+  if (!WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, stall_ms, stall_ms)) return std::nullopt;
+  WINHTTP_AUTOPROXY_OPTIONS options = script_options(settings);
+  WINHTTP_PROXY_INFO info{};
+  bool found = WinHttpGetProxyForUrl(session.get(), url.c_str(), &options, &info);
+  if (!found && GetLastError() == ERROR_WINHTTP_LOGIN_FAILURE)
+    if (std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon = logon_options(settings))
+      found = WinHttpGetProxyForUrl(session.get(), url.c_str(), &*logon, &info);
+  if (!found) return std::nullopt;
+  proxy_route route{info.dwAccessType, taken(info.lpszProxy), taken(info.lpszProxyBypass)};
+  if (route.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) route = {};
+  return route;
+}
+
+// One lookup on a thread of its own, shared by that thread and the run's,
+// so that either may end first.
+struct script_lookup {
+  user_proxy_settings settings;
+  std::wstring url;
+  base::transfer_limits limits;
+  std::unique_ptr<void, decltype(&CloseHandle)> done{CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle};
+  std::optional<proxy_route> answer;
+};
+
+DWORD WINAPI run_lookup(void* context) {
+  const std::unique_ptr<std::shared_ptr<script_lookup>> held(static_cast<std::shared_ptr<script_lookup>*>(context));
+  script_lookup& lookup = **held;
+  lookup.answer = look_up_script(lookup.settings, lookup.url, lookup.limits);
+  SetEvent(lookup.done.get());
+  return 0;
+}
+
 }  // namespace
 
+proxy_route proxy_from_variable(const std::string& variable, const std::string& value) {
+  if (value.empty()) return {};
+  std::string rest = value;
+  if (const size_t at = rest.find("://"); at != std::string::npos) {
+    std::string scheme = rest.substr(0, at);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme.rfind("socks", 0) == 0)
+      // TRANSLATORS: the variable (http_proxy, https_proxy), then the proxy's scheme.
+      throw base::failure(base::message("%s names a SOCKS proxy (%s://): WinHTTP speaks to HTTP proxies only",
+                                        variable, scheme));
+    rest.erase(0, at + 3);
+  }
+  rest = rest.substr(0, rest.find('/'));
+  proxy_route route{WINHTTP_ACCESS_TYPE_NAMED_PROXY, {}, {}};
+  if (const size_t at = rest.rfind('@'); at != std::string::npos) {
+    const std::string credentials = rest.substr(0, at);
+    const size_t colon = credentials.find(':');
+    route.user = percent_decoded(credentials.substr(0, colon));
+    if (colon != std::string::npos) route.password = percent_decoded(credentials.substr(colon + 1));
+    rest.erase(0, at + 1);
+  }
+  route.proxy = base::widen(rest);
+  return route;
+}
+
 proxy_route environment_route(const std::wstring& scheme) {
-  const char* value = std::getenv(scheme == L"https" ? "https_proxy" : "http_proxy");
-  if (!value || !*value) return {};
-  std::string proxy = value;
-  if (const size_t at = proxy.find("://"); at != std::string::npos) proxy.erase(0, at + 3);
-  while (!proxy.empty() && proxy.back() == '/') proxy.pop_back();
+  const char* variable = scheme == L"https" ? "https_proxy" : "http_proxy";
+  const char* value = std::getenv(variable);
+  proxy_route route = proxy_from_variable(variable, value ? value : "");
+  if (route.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return {};
   std::string bypass;
   if (const char* none = std::getenv("no_proxy")) bypass = none;
   for (char& c : bypass) c = c == ',' ? ';' : c;
-  return {WINHTTP_ACCESS_TYPE_NAMED_PROXY, base::widen(proxy), base::widen(bypass)};
+  route.bypass = base::widen(bypass);
+  return route;
 }
 
 bool windows_has_automatic_proxy() { return IsWindows8Point1OrGreater(); }
@@ -58,34 +149,44 @@ WINHTTP_AUTOPROXY_OPTIONS script_options(const user_proxy_settings& settings) {
   return options;
 }
 
-std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
-                                      const base::transfer_limits& limits) {
-  // A session of its own, synchronous, that fetches the script directly.
-  const std::unique_ptr<void, decltype(&WinHttpCloseHandle)> session(
-      WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0),
-      &WinHttpCloseHandle);
-  if (!session) return std::nullopt;
-  const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
-  const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
-  WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, stall_ms, stall_ms);
-  WINHTTP_AUTOPROXY_OPTIONS options = script_options(settings);
-  WINHTTP_PROXY_INFO info{};
-  // The user's own credentials only where the script's server asks for
-  // them, as Microsoft advises.
-  bool found = WinHttpGetProxyForUrl(session.get(), url.c_str(), &options, &info);
-  if (!found && GetLastError() == ERROR_WINHTTP_LOGIN_FAILURE) {
-    options.fAutoLogonIfChallenged = TRUE;
-    found = WinHttpGetProxyForUrl(session.get(), url.c_str(), &options, &info);
-  }
-  if (!found) return std::nullopt;
-  proxy_route route{info.dwAccessType, taken(info.lpszProxy), taken(info.lpszProxyBypass)};
-  if (route.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) route = {};
-  return route;
+std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings& settings) {
+  if (settings.script.empty()) return std::nullopt;
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+  options.lpszAutoConfigUrl = settings.script.c_str();
+  options.fAutoLogonIfChallenged = TRUE;
+  return options;
 }
 
-proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const base::transfer_limits& limits) {
-  return choose_route(
-      environment_route(scheme), windows_has_automatic_proxy(), [] { return read_user_settings(); },
+std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
+                                      const base::transfer_limits& limits) {
+  // WinHttpGetProxyForUrl blocks, and detection on the network is bound by
+  // none of the session's time limits: the run's thread waits for it in
+  // short slices, as for every request, and sees Ctrl-C at once.
+  const auto lookup = std::make_shared<script_lookup>();
+  lookup->settings = settings;
+  lookup->url = url;
+  lookup->limits = limits;
+  auto* shared = new std::shared_ptr<script_lookup>(lookup);
+  const HANDLE thread = lookup->done ? CreateThread(nullptr, 0, run_lookup, shared, 0, nullptr) : nullptr;
+  if (!thread) {
+    delete shared;
+    return look_up_script(settings, url, limits);
+  }
+  CloseHandle(thread);
+  // The backstop of every request (net/http-winhttp.cpp).
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limits.connect_seconds) * 2000 +
+                        static_cast<ULONGLONG>(limits.stall_seconds) * 1000 + 5000;
+  while (WaitForSingleObject(lookup->done.get(), 50) != WAIT_OBJECT_0)
+    if (base::interrupting_signal() || GetTickCount64() >= end) return std::nullopt;
+  return lookup->answer;
+}
+
+proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& origin,
+                      const base::transfer_limits& limits) {
+  static route_memory memory;
+  return remembered_route(
+      memory, origin, environment_route(scheme), windows_has_automatic_proxy(), [] { return read_user_settings(); },
       [&](const user_proxy_settings& settings) { return ask_script(settings, url, limits); });
 }
 

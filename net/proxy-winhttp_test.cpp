@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
+#include "base/utf16-win32.h"
+
 namespace deckfetch::net {
 namespace {
 
@@ -84,6 +87,102 @@ TEST(ScriptOptions, DetectOnTheNetworkOrFetchTheAddress) {
   EXPECT_EQ(0u, o.dwAutoDetectFlags);
 }
 
+TEST(LogonOptions, OnlyTheUsersOwnScriptAddressGetsTheLogon) {
+  // Detection finds whatever server answers on the local network: asked
+  // again for a logon, it is left out.
+  const user_proxy_settings detect{true, L"", L"", L""};
+  EXPECT_FALSE(logon_options(detect));
+  const user_proxy_settings both{true, L"http://wpad.corp/proxy.pac", L"", L""};
+  for (const user_proxy_settings& settings : {both, user_proxy_settings{false, both.script, L"", L""}}) {
+    const std::optional<WINHTTP_AUTOPROXY_OPTIONS> o = logon_options(settings);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(static_cast<DWORD>(WINHTTP_AUTOPROXY_CONFIG_URL), o->dwFlags);
+    EXPECT_EQ(0u, o->dwAutoDetectFlags);
+    EXPECT_STREQ(L"http://wpad.corp/proxy.pac", o->lpszAutoConfigUrl);
+    EXPECT_TRUE(o->fAutoLogonIfChallenged);
+  }
+}
+
+TEST(RememberedRoute, ChoosesOnceForEachOriginAndLooksForAMissingScriptOnce) {
+  const user_proxy_settings detect_then_fixed{true, L"", L"corp:80", L"<local>"};
+  struct step {
+    const char* origin;
+    std::optional<proxy_route> script;  // what the script answers, if asked
+    const wchar_t* expected;            // the route's proxy
+    int reads, asks;                    // of the user's settings and the script, so far
+  };
+  const step found[] = {
+      {"http://site:80", from_script, L"script-proxy:8080", 1, 1},
+      {"http://site:80", std::nullopt, L"script-proxy:8080", 1, 1},
+      {"https://site:443", from_script, L"script-proxy:8080", 2, 2},
+  };
+  const step missing[] = {
+      {"http://site:80", std::nullopt, L"corp:80", 1, 1},
+      {"http://cdn:80", from_script, L"corp:80", 2, 1},
+      {"http://site:80", from_script, L"corp:80", 2, 1},
+  };
+  for (const auto& [what, steps] : {std::pair{"a script found", found}, std::pair{"no script found", missing}}) {
+    route_memory memory;
+    int reads = 0, asks = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      const step& s = steps[i];
+      SCOPED_TRACE(std::string(what) + ", " + s.origin);
+      const proxy_route route = remembered_route(
+          memory, base::widen(s.origin), none, false,
+          [&] {
+            ++reads;
+            return detect_then_fixed;
+          },
+          [&](const user_proxy_settings&) {
+            ++asks;
+            return s.script;
+          });
+      EXPECT_EQ(s.expected, route.proxy);
+      EXPECT_EQ(s.reads, reads);
+      EXPECT_EQ(s.asks, asks);
+    }
+  }
+}
+
+TEST(ProxyFromVariable, TakesCredentialsApartAndRefusesSocks) {
+  struct row {
+    const char* value;
+    const wchar_t *proxy, *user, *password;
+  };
+  const row rows[] = {
+      {"http://127.0.0.1:3128/", L"127.0.0.1:3128", L"", L""},
+      {"proxy.corp:8080", L"proxy.corp:8080", L"", L""},
+      {"HTTP://proxy.corp:8080/any/path", L"proxy.corp:8080", L"", L""},
+      {"http://ann:s3cret@proxy.corp:8080", L"proxy.corp:8080", L"ann", L"s3cret"},
+      {"http://ann%40corp:p%3Aw%25d%E4%B8%AD@proxy.corp:8080/", L"proxy.corp:8080", L"ann@corp", L"p:w%d\u4e2d"},
+      {"http://a:b@c@proxy.corp", L"proxy.corp", L"a", L"b@c"},
+      {"http://ann@proxy.corp:8080", L"proxy.corp:8080", L"ann", L""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.value);
+    const proxy_route route = proxy_from_variable("http_proxy", r.value);
+    EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NAMED_PROXY), route.access);
+    EXPECT_EQ(r.proxy, route.proxy);
+    EXPECT_EQ(r.user, route.user);
+    EXPECT_EQ(r.password, route.password);
+  }
+  EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NO_PROXY), proxy_from_variable("http_proxy", "").access);
+
+  for (const char* scheme : {"socks4", "socks4a", "socks5", "SOCKS5h"}) {
+    const std::string value = std::string(scheme) + "://ann:s3cret@127.0.0.1:1080";
+    SCOPED_TRACE(value);
+    try {
+      proxy_from_variable("https_proxy", value);
+      ADD_FAILURE() << "taken";
+    } catch (const base::failure& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("https_proxy names a SOCKS proxy")) << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("WinHTTP speaks to HTTP proxies only")) << e.what();
+      EXPECT_EQ(std::string::npos, std::string(e.what()).find("s3cret")) << e.what();
+      EXPECT_EQ(std::string::npos, std::string(e.what()).find("ann")) << e.what();
+    }
+  }
+}
+
 // Sets the C runtime's environment for one test, and puts it back after.
 class Environment : public testing::Test {
  protected:
@@ -113,6 +212,12 @@ TEST_F(Environment, TakesTheVariablesAsCurlDoes) {
   set("https_proxy", "secure:8443");
   r = environment_route(L"https");
   EXPECT_EQ(L"secure:8443", r.proxy);
+  set("http_proxy", "http://ann:s3cret@127.0.0.1:3128/");
+  r = environment_route(L"http");
+  EXPECT_EQ(L"127.0.0.1:3128", r.proxy);
+  EXPECT_EQ(L"ann", r.user);
+  EXPECT_EQ(L"s3cret", r.password);
+  EXPECT_EQ(L"localhost;.corp", r.bypass);
 }
 
 }  // namespace

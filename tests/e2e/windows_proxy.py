@@ -3,13 +3,18 @@ Options, as browsers take it. Wine reports Windows 7 and its WinHTTP follows
 the user's settings only when asked (WinHttpGetIEProxyConfigForCurrentUser),
 so these runs take the program's Windows 7 way; what Wine cannot show
 (Windows 8.1's automatic proxy, a script found on the network) is in
-net/proxy-winhttp_test.cpp. Runs under wine64 only (DECKFETCH_WINDOWS_EXE)."""
+net/proxy-winhttp_test.cpp. Also http_proxy where WinHTTP differs from
+curl: credentials in it, and a SOCKS proxy it cannot use. Runs under
+wine64 only (DECKFETCH_WINDOWS_EXE)."""
 
+import base64
 import http.server
 import os
 import struct
 import subprocess
+import signal
 import threading
+import time
 import unittest
 
 import harness
@@ -51,15 +56,23 @@ def set_internet_settings(proxy="", bypass="", script=""):
 
 
 class ScriptServer(http.server.BaseHTTPRequestHandler):
-    """Serves one proxy script (PAC), the same for every path."""
+    """Serves one proxy script (PAC), the same for every path, after `hold`
+    seconds; counts the requests in `asked`."""
     script = b""
+    hold = 0
+    asked = 0
 
     def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "application/x-ns-proxy-autoconfig")
-        self.send_header("Content-Length", str(len(self.script)))
-        self.end_headers()
-        self.wfile.write(self.script)
+        type(self).asked += 1
+        time.sleep(self.hold)
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "application/x-ns-proxy-autoconfig")
+            self.send_header("Content-Length", str(len(self.script)))
+            self.end_headers()
+            self.wfile.write(self.script)
+        except OSError:   # a run that ended while the script was held
+            pass
 
     def log_message(self, *args):
         pass
@@ -93,17 +106,41 @@ class UserProxy(unittest.TestCase):
         set_internet_settings(proxy=self.address, bypass="<local>")
         self.assert_walked_through_the_proxy(self.walk())
 
-    def test_the_users_proxy_script_carries_the_walk(self):
+    def serve_script(self, hold=0):
+        """The user's proxy script, naming the proxy, at its address."""
         ScriptServer.script = (f'function FindProxyForURL(url, host) {{ return "PROXY {self.address}"; }}'
                                .encode("ascii"))
-        scripts = http.server.HTTPServer((harness.SITE_HOST, 0), ScriptServer)
+        ScriptServer.hold, ScriptServer.asked = hold, 0
+        scripts = http.server.ThreadingHTTPServer((harness.SITE_HOST, 0), ScriptServer)
+        scripts.daemon_threads = True
         threading.Thread(target=scripts.serve_forever, daemon=True).start()
-        try:
-            set_internet_settings(script=f"http://{harness.SITE_HOST}:{scripts.server_address[1]}/proxy.pac")
-            self.assert_walked_through_the_proxy(self.walk())
-        finally:
-            scripts.shutdown()
-            scripts.server_close()
+        self.addCleanup(scripts.server_close)
+        self.addCleanup(scripts.shutdown)
+        set_internet_settings(script=f"http://{harness.SITE_HOST}:{scripts.server_address[1]}/proxy.pac")
+
+    def test_the_users_proxy_script_carries_the_walk(self):
+        self.serve_script()
+        # Wine's WinHTTP keeps a script it fetched: that the route is chosen
+        # once a run is net/proxy-winhttp_test.cpp's.
+        self.assert_walked_through_the_proxy(self.walk())
+
+    def test_ctrl_c_ends_a_wait_for_the_proxy_script(self):
+        # Wine turns SIGINT into Ctrl-C; the script comes after 30 s.
+        self.serve_script(hold=30)
+        s = Session("1\r\n", "sample", newnew="absent", proxy="")
+        deadline = time.monotonic() + 60
+        while ScriptServer.asked == 0 and time.monotonic() < deadline and s.proc.poll() is None:
+            time.sleep(0.1)
+        self.assertEqual(ScriptServer.asked, 1)
+        time.sleep(0.5)
+        s.proc.send_signal(signal.SIGINT)
+        started = time.monotonic()
+        r = s.wait(timeout=60)
+        self.assertLess(time.monotonic() - started, 6.0)
+        self.assertEqual(r.rc, 130, r.stderr)
+        self.assertRegex(r.stderr, r"^deckfetch: error: fetching http://template-site\.invalid/\S+: "
+                                   r"interrupted by SIGINT\r\n$")
+        self.assertEqual(self.proxy.requests, [])
 
     def test_without_a_proxy_it_connects_directly(self):
         # The site's host does not resolve: a direct connection fails there,
@@ -126,6 +163,60 @@ class UserProxy(unittest.TestCase):
         self.assertRegex(r.stderr, r"^deckfetch: error: fetching http://template-site\.invalid/\S+: "
                                    r"Could not resolve proxy: no-such-proxy\.invalid\r\n$")
 
+
+
+@unittest.skipIf(harness.SITE != "http://template-site.invalid", "this build names a real site")
+class ProxyVariable(unittest.TestCase):
+    """http_proxy as curl reads it, where WinHTTP can follow."""
+
+    def test_credentials_in_http_proxy_answer_the_proxys_logon(self):
+        # The site stands for a proxy that wants a logon; the site's own
+        # host does not resolve, so only the proxy can answer.
+        proxy = server.start(os.path.join(harness.SCENARIOS, "sample"), host=harness.SITE_HOST)
+        self.addCleanup(proxy.server_close)
+        self.addCleanup(proxy.shutdown)
+        proxy.proxy_credentials = "ann@corp:s3:cr%t"
+        secrets = ("s3:cr%t", "s3%3Acr%25t", "wr0ng", "ann")
+        for what, given, sent in [("the right credentials", "ann%40corp:s3%3Acr%25t", "ann@corp:s3:cr%t"),
+                                  ("a wrong password", "ann%40corp:wr0ng%25pw", "ann@corp:wr0ng%pw")]:
+            with self.subTest(what):
+                proxy.requests.clear()
+                r = Session("1\r\n", "sample", newnew="absent",
+                            proxy=f"http://{given}@{harness.SITE_HOST}:{proxy.port}/").wait()
+                shown = r.stdout.decode("utf-8", "replace") + r.stderr
+                for secret in secrets:
+                    self.assertNotIn(secret, shown)
+                # asked for them, then given them, percent-decoded
+                self.assertEqual(proxy.requests[0].get("status"), 407)
+                self.assertIn(("Proxy-Authorization", "Basic " + base64.b64encode(sent.encode()).decode()),
+                              proxy.requests[1]["headers"])
+                answered = [q for q in proxy.requests if q.get("status") != 407]
+                if what == "the right credentials":
+                    self.assertEqual(r.rc, 0, r.stderr)
+                    self.assertEqual(r.lines, sample_walk.LINES)
+                    self.assertEqual(r.files, sample_walk.FILES)
+                    self.assertIn("http://template-site.invalid/soft/2019/1001.zip",
+                                  [q["target"].replace(".invalid:80/", ".invalid/") for q in answered])
+                else:
+                    # The refusal is the page, as for curl; nothing is stored.
+                    self.assertEqual(answered, [])
+                    self.assertFalse(r.files)
+        # nor in an error line
+        r = Session("1\r\n", "sample", newnew="absent",
+                    proxy="http://ann%40corp:s3%3Acr%25t@no-such-proxy.invalid:3128").wait()
+        self.assertEqual(r.rc, 1)
+        self.assertRegex(r.stderr, r"^deckfetch: error: fetching http://template-site\.invalid/\S+: "
+                                   r"Could not resolve proxy: no-such-proxy\.invalid\r\n$")
+        for secret in secrets:
+            self.assertNotIn(secret, r.stderr)
+
+    def test_a_socks_proxy_is_refused_before_the_run(self):
+        r = Session("1\r\n", "sample", newnew="absent", proxy="socks5h://ann:s3cret@127.0.0.1:1080").wait()
+        self.assertEqual(r.rc, 1)
+        self.assertEqual(r.stderr, "deckfetch: error: http_proxy names a SOCKS proxy (socks5h://): "
+                                   "WinHTTP speaks to HTTP proxies only\r\n")
+        self.assertEqual(r.stdout, b"")
+        self.assertEqual(r.requests, [])
 
 if __name__ == "__main__":
     harness.main()

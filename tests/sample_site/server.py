@@ -29,6 +29,8 @@ Paths with no route get a GBK error page with status 404. The server also
 answers requests in absolute form ("GET http://host/path"), as a forward
 proxy does, so a client reaches it through http_proxy, and CONNECT to the
 host names in its `tunnels` (host -> a local port), as an https_proxy does.
+With `proxy_credentials` set it answers 407 to a request without them in
+Basic form, as a proxy that wants a logon does.
 Pages and Locations may hold "@name@", replaced by the site's
 `substitutions` (the address of a TLS listener, say); a Location goes out
 as its UTF-8 bytes. Every request is recorded: its target exactly as sent,
@@ -36,6 +38,7 @@ its headers, and when it arrived and when its answer was done.
 """
 
 import argparse
+import base64
 import fnmatch
 import http.server
 import json
@@ -128,6 +131,7 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.requests = []
         self.arrived = []  # targets, as soon as their request line is read
         self.arrival_times = []  # (time, target), as soon as it is read
+        self.proxy_credentials = None  # "user:password" that the site, as a proxy, demands (Basic)
         self.lock = threading.Lock()
         self.log_path = log_path
         super().__init__((host, 0), Handler)
@@ -174,6 +178,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         entry = {"target": target, "path": path, "headers": list(self.headers.items()),
                  "start": started}
         try:
+            if site.proxy_credentials is not None and self.headers.get("Proxy-Authorization") != \
+                    "Basic " + base64.b64encode(site.proxy_credentials.encode("utf-8")).decode("ascii"):
+                entry["status"] = 407
+                self.send(407, b"", {"Proxy-Authenticate": 'Basic realm="proxy"'})
+                return
             self.answer(route, site.folder)
         finally:
             entry["end"] = time.time()
