@@ -156,22 +156,57 @@ std::int64_t stored_size(const temporary_file& t) {
   return GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))), &size) ? size.QuadPart : -1;
 }
 
-bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
-  // Named through the handle this run holds, so that the file is never let
-  // go of before it has its name; ReplaceIfExists false: a name that is
-  // taken stays as it is.
-  const std::wstring target = long_path(path);
+namespace {
+
+// Gives the file open as `h` (with DELETE access) the name `target`, a full
+// long-form path, never replacing what is there; ERROR_SUCCESS once named,
+// Windows' error otherwise.
+DWORD rename_held(HANDLE h, const std::wstring& target) {
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = FALSE;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) ? ERROR_SUCCESS
+                                                                                                  : GetLastError();
+}
+
+// The last part of `path`, after its last "\".
+std::wstring_view last_part(std::wstring_view path) { return path.substr(path.find_last_of(L'\\') + 1); }
+
+// The name the file open as `h` has on the disk, without its folder; empty
+// when that cannot be told.
+std::wstring name_on_disk(HANDLE h) {
+  std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!GetFileInformationByHandleEx(h, FileNameInfo, info, static_cast<DWORD>(buffer.size()))) return {};
+  return std::wstring(last_part(std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t))));
+}
+
+}  // namespace
+
+bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
+  // Named through the handle this run holds, so that the file is never let
+  // go of before it has its name; ReplaceIfExists false: a name that is
+  // taken stays as it is.
+  const std::wstring target = long_path(path);
   const HANDLE h = handle_of(t.file);
-  if (!SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
-    const DWORD error = GetLastError();
+  if (const DWORD error = rename_held(h, target); error != ERROR_SUCCESS) {
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
     throw base::failure(base::message("%s: %s", doing, windows_reason(error)));
+  }
+  // A file system may keep another name than the one asked, a name cut to
+  // its own limit say, which no line may report: the file takes its
+  // temporary name back and goes (discard_temporary()).
+  const std::wstring stored = name_on_disk(h);
+  const std::wstring_view asked = last_part(target);
+  if (!stored.empty() && CompareStringOrdinal(stored.data(), static_cast<int>(stored.size()), asked.data(),
+                                              static_cast<int>(asked.size()), TRUE) != CSTR_EQUAL) {
+    rename_held(h, long_path(t.path));
+    // TRANSLATORS: the name a file system kept for a file, cut or changed.
+    const std::string why = base::message("the folder keeps the name only as %s", base::narrow(stored));
+    throw base::failure(base::message("%s: %s", doing, why));
   }
   // NTFS logs the rename; flushing the file commits the log that far, with
   // the rename and every folder made before it.
@@ -251,6 +286,17 @@ std::string platform_file_name(std::string name) {
   return name;
 }
 
-size_t platform_name_length(std::string_view name) { return base::widen(name).size(); }
+namespace {
+
+// Wine keeps each file in a folder of the Unix file system under it, whose
+// limit is 255 bytes of UTF-8.
+bool under_wine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+}  // namespace
+
+size_t platform_name_length(std::string_view name) { return under_wine() ? name.size() : base::widen(name).size(); }
 
 }  // namespace deckfetch::store

@@ -76,6 +76,17 @@ const name_row long_rows[] = {
     {"模", repeated(astral, 200), 1, "模." + repeated(astral, 126)},
 };
 
+// Under Wine, whose folders are Unix ones, the limit is 255 bytes, as on
+// Linux.
+const name_row wine_long_rows[] = {
+    {repeated("模", 100), "zip", 1, repeated("模", 83) + ".zip"},
+    {repeated("模", 300), "zip", 2, repeated("模", 82) + " (2).zip"},
+    {repeated(astral, 130), "zip", 1, repeated(astral, 62) + ".zip"},
+    {"模", repeated(astral, 200), 1, "模." + repeated(astral, 62)},
+};
+
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
   for (const name_row& r : windows_rows) {
     SCOPED_TRACE(r.title);
@@ -84,10 +95,16 @@ TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
 }
 
 TEST(WindowsFileName, CutsLongNamesTo255Units) {
-  for (const name_row& r : long_rows) {
-    SCOPED_TRACE(r.title.substr(0, 12));
-    EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
-  }
+  const auto expect = [](const auto& rows) {
+    for (const name_row& r : rows) {
+      SCOPED_TRACE(r.title.substr(0, 12));
+      EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
+    }
+  };
+  if (under_wine())
+    expect(wine_long_rows);
+  else
+    expect(long_rows);
 }
 
 // A folder of the test's own under the temporary folder, removed after it.
@@ -163,15 +180,39 @@ void expect_names_land(const std::string& folder, const name_row (&rows)[n]) {
   for (const std::string& name : expected) EXPECT_EQ(name, read_file(folder + "/" + name));
 }
 
-bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 TEST_F(WindowsFiles, EveryNameLandsAsItStands) { expect_names_land(root(), windows_rows); }
 
 TEST_F(WindowsFiles, LongNamesLandWhole) {
-  // Wine keeps a name to 255 bytes of UTF-8, what Linux's file systems
-  // take, and cuts off the rest.
-  if (under_wine()) GTEST_SKIP() << "Wine cuts a name to 255 bytes of UTF-8";
-  expect_names_land(root(), long_rows);
+  if (under_wine())
+    expect_names_land(root(), wine_long_rows);
+  else
+    expect_names_land(root(), long_rows);
+}
+
+// A name the file system keeps in another form is never given, and nothing
+// stays under that form: under Wine, a name past the 255 bytes of its Unix
+// file system, which Wine cuts there.
+TEST_F(WindowsFiles, ANameKeptOnlyCutIsNotGiven) {
+  const std::string name = repeated("模", 100) + ".zip";
+  temporary_file t = held_temporary(root() + "/" + temporary_name(process_id(), 0), "whole");
+  ASSERT_NE(nullptr, t.file);
+  if (!under_wine()) {
+    EXPECT_TRUE(place_temporary(t, root() + "/" + name, "storing"));
+    EXPECT_EQ("whole", read_file(root() + "/" + name));
+    return;
+  }
+  try {
+    place_temporary(t, root() + "/" + name, "storing");
+    ADD_FAILURE() << "the name was given";
+  } catch (const base::failure& e) {
+    EXPECT_EQ("storing: the folder keeps the name only as " + repeated("模", 85), std::string(e.what()));
+  }
+  ASSERT_NE(nullptr, t.file) << "still held, to be discarded";
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root())) left.insert(entry.path().filename().u8string());
+  EXPECT_EQ(std::set<std::string>{temporary_name(process_id(), 0)}, left);
+  discard_temporary(t);
+  EXPECT_TRUE(std::filesystem::is_empty(root()));
 }
 
 // Past MAX_PATH (260 characters) the Win32 calls take a path only in its

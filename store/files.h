@@ -80,7 +80,10 @@ bool sync_stored(const std::string& path);
 // Gives the synced file `t` the name `path` unless that name is taken, in
 // whatever way the file system allows, never replacing what is there;
 // false when the name is taken, with `t` still to be discarded. On true `t`
-// is done with. Throws failure "`doing`: reason" for any other trouble; on
+// is done with. A name the file system keeps in another form than `path`'s
+// (other than by case: cut to a limit of its own, say) is not given: `t`
+// keeps its own name, still to be discarded, and this throws. Throws
+// failure "`doing`: reason" for any other trouble; on
 // Windows, where the name is made to last through a power cut here (on
 // Linux by sync_folder()), trouble after the name is given leaves the file
 // under it and `t` done with.
@@ -120,7 +123,8 @@ std::string platform_file_name(std::string name);
 
 // The length of the file name `name` (UTF-8) in the units of the platform's
 // limit (name_limit in store/names.h): bytes on Linux, UTF-16 units on
-// Windows, where a character outside the BMP counts as two.
+// Windows, where a character outside the BMP counts as two; bytes again
+// under Wine, whose folders are Unix ones.
 size_t platform_name_length(std::string_view name);
 
 }  // namespace deckfetch::store

@@ -82,7 +82,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
                  : base::message("the file holds %s of the %s bytes received", std::to_string(size),
                                  std::to_string(sink.received))));
 
-  for (unsigned n = 1;; ++n) {
+  for (unsigned n = 1; n <= name_tries; ++n) {
     const std::string name = file_name(title, extension, n);
     const std::string path = folder + name;
     if (place_temporary(temp, path, storing(name))) {
@@ -101,6 +101,9 @@ std::string save_download(const std::string& link, const std::string& referrer, 
       return path;
     }
   }
+  // TRANSLATORS: the last name tried for a download, all before it taken.
+  const std::string why = base::message("every name up to %s is taken", file_name(title, extension, name_tries));
+  throw base::failure(base::message("%s: %s", storing_first, why));
 }
 
 }  // namespace deckfetch::store
