@@ -158,10 +158,11 @@ std::int64_t stored_size(const temporary_file& t) {
 
 namespace {
 
-// Gives the file open as `h` (with DELETE access) the name `target`, a full
-// long-form path, never replacing what is there; ERROR_SUCCESS once named,
-// Windows' error otherwise.
-DWORD rename_held(HANDLE h, const std::wstring& target) {
+// Gives the file open as `h` (with DELETE access) the name `long_form`, a
+// path as long_path() gives it, never replacing what is there;
+// ERROR_SUCCESS once named, Windows' error otherwise.
+DWORD rename_held(HANDLE h, const std::wstring& long_form) {
+  const std::wstring target = nt_path(long_form);
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = FALSE;
