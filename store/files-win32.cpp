@@ -70,7 +70,9 @@ std::string windows_reason(DWORD error) {
 }  // namespace
 
 // A failure of the C runtime's own, with no Windows error behind it, has
-// errno alone.
+// errno alone: each function here whose failure can be the C runtime's
+// clears the last error before it calls the C runtime, which would
+// otherwise still hold an earlier call's harmless failure.
 std::string failure_reason() {
   const DWORD error = GetLastError();
   return error == ERROR_SUCCESS ? base::error_words(errno) : windows_reason(error);
@@ -87,6 +89,7 @@ std::FILE* open_file(const std::string& path, DWORD access, DWORD share, DWORD d
     errno = errno_for(GetLastError());
     return nullptr;
   }
+  SetLastError(ERROR_SUCCESS);
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
   if (fd < 0) {
     CloseHandle(h);
@@ -119,7 +122,13 @@ HANDLE handle_of(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhand
 
 }  // namespace
 
+size_t write_temporary(temporary_file& t, const char* data, size_t size) {
+  SetLastError(ERROR_SUCCESS);
+  return std::fwrite(data, 1, size, t.file);
+}
+
 bool sync_temporary(temporary_file& t) {
+  SetLastError(ERROR_SUCCESS);
   if (std::fflush(t.file) != 0) return false;
   if (FlushFileBuffers(handle_of(t.file))) return true;
   errno = errno_for(GetLastError());
@@ -136,7 +145,10 @@ bool sync_stored(const std::string& path) {
   const bool flushed = FlushFileBuffers(h);
   const DWORD error = GetLastError();
   CloseHandle(h);
-  if (!flushed) errno = errno_for(error);
+  if (!flushed) {
+    errno = errno_for(error);
+    SetLastError(error);
+  }
   return flushed;
 }
 

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <io.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "base/system_message-win32.h"
 #include "store/long_path-win32.h"
 #include "store/names.h"
@@ -331,6 +333,28 @@ TEST_F(WindowsFiles, FailuresAreSaidInWindowsOwnWords) {
   SetLastError(ERROR_SUCCESS);
   errno = ENOSPC;
   EXPECT_EQ(std::strerror(ENOSPC), failure_reason());
+}
+
+// A failure of the C runtime's own is said in its words, whatever harmless
+// failure of an earlier call Windows still holds as its last error.
+TEST_F(WindowsFiles, AFailureOfTheCRuntimeIsNotSaidInAnEarlierCallsWords) {
+  temporary_file t = create_temporary(root() + "/" + temporary_name(process_id(), 0));
+  ASSERT_NE(nullptr, t.file);
+  // The stream's descriptor closed under it: its writes fail in the C
+  // runtime, with no Windows call.
+  ASSERT_EQ(0, _close(_fileno(t.file)));
+  std::setvbuf(t.file, nullptr, _IONBF, 0);
+  SetLastError(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(0u, write_temporary(t, "bytes", 5));
+  EXPECT_EQ(base::error_words(EBADF), failure_reason()) << "writing";
+
+  std::setvbuf(t.file, nullptr, _IOFBF, 4096);
+  write_temporary(t, "bytes", 5);
+  SetLastError(ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(sync_temporary(t));
+  EXPECT_EQ(base::error_words(EBADF), failure_reason()) << "syncing";
+  discard_temporary(t);
+  EXPECT_TRUE(std::filesystem::is_empty(root()));
 }
 
 }  // namespace

@@ -19,10 +19,11 @@ extern const char* const download_folder;
 // `path` as the C++ library's path on this platform (UTF-16 on Windows).
 std::filesystem::path native_path(const std::string& path);
 
-// Why the file call just made failed, in the system's own words: on Windows
-// its text for the error (in the user's language) and the error's number,
-// a sharing violation said as another program having the file open. Call
-// it before anything else can fail.
+// Why the file call just made (one of this header's) failed, in the
+// system's own words: on Windows its text for the error (in the user's
+// language) and the error's number, a sharing violation said as another
+// program having the file open; the C runtime's words for a failure of its
+// own. Call it before anything else can fail.
 std::string failure_reason();
 
 // Opens the file at `path` for reading; nullptr when it cannot, or when it
@@ -44,6 +45,10 @@ struct temporary_file {
 // sweep holds at that moment counts as taken (EEXIST): the caller picks the
 // next one.
 temporary_file create_temporary(const std::string& path);
+
+// Writes the `size` bytes at `data` into `t`, through its buffer; the
+// number written, fewer when that fails, failure_reason() then telling why.
+size_t write_temporary(temporary_file& t, const char* data, size_t size);
 
 // Writes out what `t` buffers and waits until its bytes, and its marks
 // (mark_origin()), are on the disk; false with errno when that fails.
