@@ -44,8 +44,11 @@ bool is_reserved_device(std::string_view name) {
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
       stem == "CONOUT$")
     return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '0' && stem[3] <= '9';
+  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+  // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
+  const std::string_view digit = std::string_view(stem).substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
 }
 
 }  // namespace
@@ -288,8 +291,8 @@ void remove_unless_held(const std::string& path) noexcept {
 }
 
 // Windows refuses < > : " | ? * and control characters in a name, names of
-// devices (CON, NUL, COM1, … with any extension), and ignores trailing dots
-// and blanks.
+// devices (CON, NUL, COM1, … COM¹, LPT³, with any extension), and ignores
+// trailing dots and blanks.
 std::string platform_file_name(std::string name) {
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
