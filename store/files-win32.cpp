@@ -253,14 +253,16 @@ void mark_origin(const std::string& path, const std::string& link, const std::st
   try {
     // A volume without streams (FAT, some shares; Wine's folders) would take
     // "name:Zone.Identifier" for a file of its own, or refuse it.
-    const std::wstring wide = base::widen(path);
-    wchar_t volume[MAX_PATH + 1] = L"";
+    // The volume's path is no longer than the file's, which passes MAX_PATH
+    // at any length in its long form.
+    const std::wstring full = long_path(path);
+    std::vector<wchar_t> volume(full.size() + 1);
     DWORD flags = 0;
-    if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ||
-        !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+    if (!GetVolumePathNameW(full.c_str(), volume.data(), static_cast<DWORD>(volume.size())) ||
+        !GetVolumeInformationW(volume.data(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
         (flags & FILE_NAMED_STREAMS) == 0)
       return;
-    const std::wstring stream = long_path(path) + L":Zone.Identifier";
+    const std::wstring stream = full + L":Zone.Identifier";
     // CREATE_NEW: a mark already there is left as it is. Any failure leaves
     // the file unmarked. A temporary file is held open with DELETE access,
     // which a stream of it opened without FILE_SHARE_DELETE could conflict
