@@ -31,6 +31,10 @@ std::FILE* open_for_reading(const std::string& path) {
   return file;
 }
 
+size_t write_temporary(temporary_file& t, const char* data, size_t size) {
+  return std::fwrite(data, 1, size, t.file);
+}
+
 bool sync_temporary(temporary_file& t) { return std::fflush(t.file) == 0 && fsync(fileno(t.file)) == 0; }
 
 bool sync_stored(const std::string& path) {

@@ -44,8 +44,11 @@ bool is_reserved_device(std::string_view name) {
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
       stem == "CONOUT$")
     return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '0' && stem[3] <= '9';
+  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+  // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
+  const std::string_view digit = std::string_view(stem).substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
 }
 
 }  // namespace
@@ -70,7 +73,9 @@ std::string windows_reason(DWORD error) {
 }  // namespace
 
 // A failure of the C runtime's own, with no Windows error behind it, has
-// errno alone.
+// errno alone: each function here whose failure can be the C runtime's
+// clears the last error before it calls the C runtime, which would
+// otherwise still hold an earlier call's harmless failure.
 std::string failure_reason() {
   const DWORD error = GetLastError();
   return error == ERROR_SUCCESS ? base::error_words(errno) : windows_reason(error);
@@ -87,6 +92,7 @@ std::FILE* open_file(const std::string& path, DWORD access, DWORD share, DWORD d
     errno = errno_for(GetLastError());
     return nullptr;
   }
+  SetLastError(ERROR_SUCCESS);
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
   if (fd < 0) {
     CloseHandle(h);
@@ -119,7 +125,13 @@ HANDLE handle_of(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhand
 
 }  // namespace
 
+size_t write_temporary(temporary_file& t, const char* data, size_t size) {
+  SetLastError(ERROR_SUCCESS);
+  return std::fwrite(data, 1, size, t.file);
+}
+
 bool sync_temporary(temporary_file& t) {
+  SetLastError(ERROR_SUCCESS);
   if (std::fflush(t.file) != 0) return false;
   if (FlushFileBuffers(handle_of(t.file))) return true;
   errno = errno_for(GetLastError());
@@ -136,7 +148,10 @@ bool sync_stored(const std::string& path) {
   const bool flushed = FlushFileBuffers(h);
   const DWORD error = GetLastError();
   CloseHandle(h);
-  if (!flushed) errno = errno_for(error);
+  if (!flushed) {
+    errno = errno_for(error);
+    SetLastError(error);
+  }
   return flushed;
 }
 
@@ -156,22 +171,58 @@ std::int64_t stored_size(const temporary_file& t) {
   return GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))), &size) ? size.QuadPart : -1;
 }
 
-bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
-  // Named through the handle this run holds, so that the file is never let
-  // go of before it has its name; ReplaceIfExists false: a name that is
-  // taken stays as it is.
-  const std::wstring target = long_path(path);
+namespace {
+
+// Gives the file open as `h` (with DELETE access) the name `long_form`, a
+// path as long_path() gives it, never replacing what is there;
+// ERROR_SUCCESS once named, Windows' error otherwise.
+DWORD rename_held(HANDLE h, const std::wstring& long_form) {
+  const std::wstring target = nt_path(long_form);
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = FALSE;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) ? ERROR_SUCCESS
+                                                                                                  : GetLastError();
+}
+
+// The last part of `path`, after its last "\".
+std::wstring_view last_part(std::wstring_view path) { return path.substr(path.find_last_of(L'\\') + 1); }
+
+// The name the file open as `h` has on the disk, without its folder; empty
+// when that cannot be told.
+std::wstring name_on_disk(HANDLE h) {
+  std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!GetFileInformationByHandleEx(h, FileNameInfo, info, static_cast<DWORD>(buffer.size()))) return {};
+  return std::wstring(last_part(std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t))));
+}
+
+}  // namespace
+
+bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
+  // Named through the handle this run holds, so that the file is never let
+  // go of before it has its name; ReplaceIfExists false: a name that is
+  // taken stays as it is.
+  const std::wstring target = long_path(path);
   const HANDLE h = handle_of(t.file);
-  if (!SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
-    const DWORD error = GetLastError();
+  if (const DWORD error = rename_held(h, target); error != ERROR_SUCCESS) {
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
     throw base::failure(base::message("%s: %s", doing, windows_reason(error)));
+  }
+  // A file system may keep another name than the one asked, a name cut to
+  // its own limit say, which no line may report: the file takes its
+  // temporary name back and goes (discard_temporary()).
+  const std::wstring stored = name_on_disk(h);
+  const std::wstring_view asked = last_part(target);
+  if (!stored.empty() && CompareStringOrdinal(stored.data(), static_cast<int>(stored.size()), asked.data(),
+                                              static_cast<int>(asked.size()), TRUE) != CSTR_EQUAL) {
+    rename_held(h, long_path(t.path));
+    // TRANSLATORS: the name a file system kept for a file, cut or changed.
+    const std::string why = base::message("the folder keeps the name only as %s", base::narrow(stored));
+    throw base::failure(base::message("%s: %s", doing, why));
   }
   // NTFS logs the rename; flushing the file commits the log that far, with
   // the rename and every folder made before it.
@@ -202,14 +253,16 @@ void mark_origin(const std::string& path, const std::string& link, const std::st
   try {
     // A volume without streams (FAT, some shares; Wine's folders) would take
     // "name:Zone.Identifier" for a file of its own, or refuse it.
-    const std::wstring wide = base::widen(path);
-    wchar_t volume[MAX_PATH + 1] = L"";
+    // The volume's path is no longer than the file's, which passes MAX_PATH
+    // at any length in its long form.
+    const std::wstring full = long_path(path);
+    std::vector<wchar_t> volume(full.size() + 1);
     DWORD flags = 0;
-    if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ||
-        !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+    if (!GetVolumePathNameW(full.c_str(), volume.data(), static_cast<DWORD>(volume.size())) ||
+        !GetVolumeInformationW(volume.data(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
         (flags & FILE_NAMED_STREAMS) == 0)
       return;
-    const std::wstring stream = long_path(path) + L":Zone.Identifier";
+    const std::wstring stream = full + L":Zone.Identifier";
     // CREATE_NEW: a mark already there is left as it is. Any failure leaves
     // the file unmarked. A temporary file is held open with DELETE access,
     // which a stream of it opened without FILE_SHARE_DELETE could conflict
@@ -240,8 +293,8 @@ void remove_unless_held(const std::string& path) noexcept {
 }
 
 // Windows refuses < > : " | ? * and control characters in a name, names of
-// devices (CON, NUL, COM1, … with any extension), and ignores trailing dots
-// and blanks.
+// devices (CON, NUL, COM1, … COM¹, LPT³, with any extension), and ignores
+// trailing dots and blanks.
 std::string platform_file_name(std::string name) {
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
@@ -251,6 +304,17 @@ std::string platform_file_name(std::string name) {
   return name;
 }
 
-size_t platform_name_length(std::string_view name) { return base::widen(name).size(); }
+namespace {
+
+// Wine keeps each file in a folder of the Unix file system under it, whose
+// limit is 255 bytes of UTF-8.
+bool under_wine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+}  // namespace
+
+size_t platform_name_length(std::string_view name) { return under_wine() ? name.size() : base::widen(name).size(); }
 
 }  // namespace deckfetch::store

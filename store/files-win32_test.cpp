@@ -13,14 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include <io.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "base/system_message-win32.h"
 #include "store/long_path-win32.h"
 #include "store/names.h"
+#include "store/origin.h"
 
 namespace deckfetch::store {
 namespace {
@@ -55,12 +58,20 @@ const name_row windows_rows[] = {
     {"prn", "zip", 1, "_prn.zip"},
     {"COM1", "zip", 1, "_COM1.zip"},
     {"lpt9", "zip", 1, "_lpt9.zip"},
+    {"COM¹", "txt", 1, "_COM¹.txt"},
+    {"com²", "zip", 1, "_com².zip"},
+    {"LPT³", "zip", 1, "_LPT³.zip"},
+    {"lpt¹ ", "zip", 1, "_lpt¹ .zip"},
     {"CONIN$", "zip", 1, "_CONIN$.zip"},
     {"CONOUT$", "zip", 1, "_CONOUT$.zip"},
     {"CON", "zip", 2, "CON (2).zip"},
     {"CONSOLE", "zip", 1, "CONSOLE.zip"},
     {"COM10", "zip", 1, "COM10.zip"},
     {"COM", "zip", 1, "COM.zip"},
+    {"COM⁴", "zip", 1, "COM⁴.zip"},
+    {"COM¹²", "zip", 1, "COM¹².zip"},
+    {"LPT¹", "zip", 2, "LPT¹ (2).zip"},
+    {"xCOM¹", "zip", 1, "xCOM¹.zip"},
     {"xNUL", "zip", 1, "xNUL.zip"},
     {"普通模板", "zip", 1, "普通模板.zip"},
 };
@@ -76,6 +87,17 @@ const name_row long_rows[] = {
     {"模", repeated(astral, 200), 1, "模." + repeated(astral, 126)},
 };
 
+// Under Wine, whose folders are Unix ones, the limit is 255 bytes, as on
+// Linux.
+const name_row wine_long_rows[] = {
+    {repeated("模", 100), "zip", 1, repeated("模", 83) + ".zip"},
+    {repeated("模", 300), "zip", 2, repeated("模", 82) + " (2).zip"},
+    {repeated(astral, 130), "zip", 1, repeated(astral, 62) + ".zip"},
+    {"模", repeated(astral, 200), 1, "模." + repeated(astral, 62)},
+};
+
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
   for (const name_row& r : windows_rows) {
     SCOPED_TRACE(r.title);
@@ -84,10 +106,16 @@ TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
 }
 
 TEST(WindowsFileName, CutsLongNamesTo255Units) {
-  for (const name_row& r : long_rows) {
-    SCOPED_TRACE(r.title.substr(0, 12));
-    EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
-  }
+  const auto expect = [](const auto& rows) {
+    for (const name_row& r : rows) {
+      SCOPED_TRACE(r.title.substr(0, 12));
+      EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
+    }
+  };
+  if (under_wine())
+    expect(wine_long_rows);
+  else
+    expect(long_rows);
 }
 
 // A folder of the test's own under the temporary folder, removed after it.
@@ -163,15 +191,39 @@ void expect_names_land(const std::string& folder, const name_row (&rows)[n]) {
   for (const std::string& name : expected) EXPECT_EQ(name, read_file(folder + "/" + name));
 }
 
-bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 TEST_F(WindowsFiles, EveryNameLandsAsItStands) { expect_names_land(root(), windows_rows); }
 
 TEST_F(WindowsFiles, LongNamesLandWhole) {
-  // Wine keeps a name to 255 bytes of UTF-8, what Linux's file systems
-  // take, and cuts off the rest.
-  if (under_wine()) GTEST_SKIP() << "Wine cuts a name to 255 bytes of UTF-8";
-  expect_names_land(root(), long_rows);
+  if (under_wine())
+    expect_names_land(root(), wine_long_rows);
+  else
+    expect_names_land(root(), long_rows);
+}
+
+// A name the file system keeps in another form is never given, and nothing
+// stays under that form: under Wine, a name past the 255 bytes of its Unix
+// file system, which Wine cuts there.
+TEST_F(WindowsFiles, ANameKeptOnlyCutIsNotGiven) {
+  const std::string name = repeated("模", 100) + ".zip";
+  temporary_file t = held_temporary(root() + "/" + temporary_name(process_id(), 0), "whole");
+  ASSERT_NE(nullptr, t.file);
+  if (!under_wine()) {
+    EXPECT_TRUE(place_temporary(t, root() + "/" + name, "storing"));
+    EXPECT_EQ("whole", read_file(root() + "/" + name));
+    return;
+  }
+  try {
+    place_temporary(t, root() + "/" + name, "storing");
+    ADD_FAILURE() << "the name was given";
+  } catch (const base::failure& e) {
+    EXPECT_EQ("storing: the folder keeps the name only as " + repeated("模", 85), std::string(e.what()));
+  }
+  ASSERT_NE(nullptr, t.file) << "still held, to be discarded";
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root())) left.insert(entry.path().filename().u8string());
+  EXPECT_EQ(std::set<std::string>{temporary_name(process_id(), 0)}, left);
+  discard_temporary(t);
+  EXPECT_TRUE(std::filesystem::is_empty(root()));
 }
 
 // Past MAX_PATH (260 characters) the Win32 calls take a path only in its
@@ -198,6 +250,23 @@ TEST_F(WindowsFiles, PathsPastMaxPathWork) {
   EXPECT_EQ("whole", read_file(path));
   discard_temporary(u);
   EXPECT_EQ("(none)", read_file(temp));
+}
+
+// The volume of a file whose path passes MAX_PATH is found, and the file
+// marked, where the volume has streams (not Wine's).
+TEST_F(WindowsFiles, FilesPastMaxPathAreMarked) {
+  const std::string folder = root() + "/" + std::string(250, 'd');
+  ASSERT_TRUE(std::filesystem::create_directory(native_path(folder)));
+  const std::string path = folder + "/a.zip";
+  ASSERT_GT(long_path(path).size(), 260u);
+  ASSERT_TRUE(write_new_file(path, "whole"));
+  mark_origin(path, "http://h/soft/a.zip", "http://h/ppt/a.html");
+  EXPECT_EQ("whole", read_file(path));
+  DWORD flags = 0;
+  const std::wstring drive = long_path(root()).substr(0, 7);  // "\\?\C:\"
+  ASSERT_TRUE(GetVolumeInformationW(drive.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0));
+  if ((flags & FILE_NAMED_STREAMS) == 0) GTEST_SKIP() << "the volume has no streams";
+  EXPECT_EQ(zone_identifier("http://h/soft/a.zip", "http://h/ppt/a.html"), read_file(path + ":Zone.Identifier"));
 }
 
 // The file is held from creation until it has its name: while its name is
@@ -290,6 +359,28 @@ TEST_F(WindowsFiles, FailuresAreSaidInWindowsOwnWords) {
   SetLastError(ERROR_SUCCESS);
   errno = ENOSPC;
   EXPECT_EQ(std::strerror(ENOSPC), failure_reason());
+}
+
+// A failure of the C runtime's own is said in its words, whatever harmless
+// failure of an earlier call Windows still holds as its last error.
+TEST_F(WindowsFiles, AFailureOfTheCRuntimeIsNotSaidInAnEarlierCallsWords) {
+  temporary_file t = create_temporary(root() + "/" + temporary_name(process_id(), 0));
+  ASSERT_NE(nullptr, t.file);
+  // The stream's descriptor closed under it: its writes fail in the C
+  // runtime, with no Windows call.
+  ASSERT_EQ(0, _close(_fileno(t.file)));
+  std::setvbuf(t.file, nullptr, _IONBF, 0);
+  SetLastError(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(0u, write_temporary(t, "bytes", 5));
+  EXPECT_EQ(base::error_words(EBADF), failure_reason()) << "writing";
+
+  std::setvbuf(t.file, nullptr, _IOFBF, 4096);
+  write_temporary(t, "bytes", 5);
+  SetLastError(ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(sync_temporary(t));
+  EXPECT_EQ(base::error_words(EBADF), failure_reason()) << "syncing";
+  discard_temporary(t);
+  EXPECT_TRUE(std::filesystem::is_empty(root()));
 }
 
 }  // namespace

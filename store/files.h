@@ -19,10 +19,11 @@ extern const char* const download_folder;
 // `path` as the C++ library's path on this platform (UTF-16 on Windows).
 std::filesystem::path native_path(const std::string& path);
 
-// Why the file call just made failed, in the system's own words: on Windows
-// its text for the error (in the user's language) and the error's number,
-// a sharing violation said as another program having the file open. Call
-// it before anything else can fail.
+// Why the file call just made (one of this header's) failed, in the
+// system's own words: on Windows its text for the error (in the user's
+// language) and the error's number, a sharing violation said as another
+// program having the file open; the C runtime's words for a failure of its
+// own. Call it before anything else can fail.
 std::string failure_reason();
 
 // Opens the file at `path` for reading; nullptr when it cannot, or when it
@@ -44,6 +45,10 @@ struct temporary_file {
 // sweep holds at that moment counts as taken (EEXIST): the caller picks the
 // next one.
 temporary_file create_temporary(const std::string& path);
+
+// Writes the `size` bytes at `data` into `t`, through its buffer; the
+// number written, fewer when that fails, failure_reason() then telling why.
+size_t write_temporary(temporary_file& t, const char* data, size_t size);
 
 // Writes out what `t` buffers and waits until its bytes, and its marks
 // (mark_origin()), are on the disk; false with errno when that fails.
@@ -80,7 +85,10 @@ bool sync_stored(const std::string& path);
 // Gives the synced file `t` the name `path` unless that name is taken, in
 // whatever way the file system allows, never replacing what is there;
 // false when the name is taken, with `t` still to be discarded. On true `t`
-// is done with. Throws failure "`doing`: reason" for any other trouble; on
+// is done with. A name the file system keeps in another form than `path`'s
+// (other than by case: cut to a limit of its own, say) is not given: `t`
+// keeps its own name, still to be discarded, and this throws. Throws
+// failure "`doing`: reason" for any other trouble; on
 // Windows, where the name is made to last through a power cut here (on
 // Linux by sync_folder()), trouble after the name is given leaves the file
 // under it and `t` done with.
@@ -120,7 +128,8 @@ std::string platform_file_name(std::string name);
 
 // The length of the file name `name` (UTF-8) in the units of the platform's
 // limit (name_limit in store/names.h): bytes on Linux, UTF-16 units on
-// Windows, where a character outside the BMP counts as two.
+// Windows, where a character outside the BMP counts as two; bytes again
+// under Wine, whose folders are Unix ones.
 size_t platform_name_length(std::string_view name);
 
 }  // namespace deckfetch::store

@@ -21,4 +21,9 @@ std::wstring long_path(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
+std::wstring nt_path(const std::wstring& long_form) {
+  if (long_form.compare(0, 4, L"\\\\?\\") == 0) return L"\\??\\" + long_form.substr(4);
+  return long_form;
+}
+
 }  // namespace deckfetch::store

@@ -13,4 +13,10 @@ namespace deckfetch::store {
 // calls take it; the C++ library does not.
 std::wstring long_path(const std::string& path);
 
+// The NT form of `long_form`, a path as long_path() gives it: "\??\C:\…",
+// "\??\UNC\server\share\…", which the kernel takes where no Win32 call
+// converts a path (FILE_RENAME_INFO on Windows 7); any other path as it
+// stands.
+std::wstring nt_path(const std::wstring& long_form);
+
 }  // namespace deckfetch::store

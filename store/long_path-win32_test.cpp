@@ -27,6 +27,12 @@ TEST(LongPath, TakesTheFormOfItsRoot) {
   }
 }
 
+TEST(NtPath, TakesTheKernelsPrefix) {
+  EXPECT_EQ(L"\\??\\C:\\newnew\\a.zip", nt_path(L"\\\\?\\C:\\newnew\\a.zip"));
+  EXPECT_EQ(L"\\??\\UNC\\server\\share\\a.zip", nt_path(L"\\\\?\\UNC\\server\\share\\a.zip"));
+  EXPECT_EQ(L"relative\\a.zip", nt_path(L"relative\\a.zip"));
+}
+
 // "\newnew\" is the current drive's root folder, whatever the current folder.
 TEST(LongPath, PutsTheDownloadFolderAtTheCurrentDrivesRoot) {
   wchar_t current[MAX_PATH] = L"";

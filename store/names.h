@@ -10,7 +10,7 @@ namespace deckfetch::store {
 
 // The longest file name the platform takes, in its own units
 // (platform_name_length() in store/files.h): 255 bytes on Linux, 255
-// UTF-16 units on Windows.
+// UTF-16 units on Windows, 255 bytes under Wine.
 inline constexpr size_t name_limit = 255;
 
 // The extension of `link`: of the part after its first "/soft/" (up to a

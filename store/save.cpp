@@ -18,7 +18,7 @@ namespace deckfetch::store {
 namespace {
 
 struct file_sink {
-  std::FILE* file;
+  temporary_file* file;
   const std::string* storing;  // "storing <name> in <folder>"
   std::string error;
   std::int64_t received = 0;  // bytes written into `file`
@@ -26,15 +26,15 @@ struct file_sink {
 
 size_t write_to_file(char* data, size_t size, size_t count, void* context) noexcept {
   auto* sink = static_cast<file_sink*>(context);
-  const size_t written = std::fwrite(data, size, count, sink->file);
-  sink->received += static_cast<std::int64_t>(written * size);
-  if (written != count) {
+  const size_t written = write_temporary(*sink->file, data, size * count);
+  sink->received += static_cast<std::int64_t>(written);
+  if (written != size * count) {
     try {
       sink->error = base::message("%s: %s", *sink->storing, failure_reason());
     } catch (...) {  // out of memory: the transfer still stops, with libcurl's words
     }
   }
-  return written * size;
+  return written;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   unfinished.reset(&temp);
 
   std::setvbuf(temp.file, write_buffer.data(), _IOFBF, write_buffer.size());
-  file_sink sink{temp.file, &storing_first, {}};
+  file_sink sink{&temp, &storing_first, {}};
   // TRANSLATORS: stands before a download link in a failure.
   net::http_get(link, {{}, true, first_name, progress_where}, limits,
                 {write_to_file, &sink, &sink.error}, base::message("downloading"));
@@ -82,7 +82,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
                  : base::message("the file holds %s of the %s bytes received", std::to_string(size),
                                  std::to_string(sink.received))));
 
-  for (unsigned n = 1;; ++n) {
+  for (unsigned n = 1; n <= name_tries; ++n) {
     const std::string name = file_name(title, extension, n);
     const std::string path = folder + name;
     if (place_temporary(temp, path, storing(name))) {
@@ -101,6 +101,9 @@ std::string save_download(const std::string& link, const std::string& referrer, 
       return path;
     }
   }
+  // TRANSLATORS: the last name tried for a download, all before it taken.
+  const std::string why = base::message("every name up to %s is taken", file_name(title, extension, name_tries));
+  throw base::failure(base::message("%s: %s", storing_first, why));
 }
 
 }  // namespace deckfetch::store

@@ -9,6 +9,9 @@
 
 namespace deckfetch::store {
 
+// The most names save_download() tries for one download.
+inline constexpr unsigned name_tries = 1000;
+
 // Downloads `link` byte for byte into `folder` (which exists and ends with
 // "/") under file_name(`title`, `extension`) (store/names.h), and returns
 // the path that holds it. The body is streamed into a hidden temporary file
@@ -22,7 +25,8 @@ namespace deckfetch::store {
 // A final name already taken by the same bytes stands for this download
 // (and gets a mark it lacks, and is synced with its folder); one taken by
 // other bytes, or one that leads to the temporary file itself or another
-// run's, is left alone and the next free name "title (2).ext", … is used.
+// run's, is left alone and the next free name "title (2).ext", … is used,
+// up to "title (`name_tries`).ext"; when all are taken this throws.
 // An error status (400 or more) fails the download. A terminal shows its
 // progress, after `progress_where` (net/progress.h). Throws failure naming
 // the link, or the file being stored and the folder.

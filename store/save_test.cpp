@@ -152,6 +152,19 @@ TEST_F(SaveDownload, ANameHeldByWhatIsNotAFileIsPassedOverWithoutReadingIt) {
   }
 }
 
+TEST_F(SaveDownload, WhenEveryNameIsTakenTheRunFailsNamingTheLastOne) {
+  // As where a file system cuts every " (n)" name to one it holds.
+  for (unsigned n = 1; n <= name_tries; ++n) std::ofstream(folder_ + file_name("模板", "zip", n)) << "other";
+  const std::string link = serving("new");
+  if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
+  EXPECT_THAT([&] { save(link); }, ThrowsMessage<base::failure>(HasSubstr(
+                                       "storing 模板.zip in " + folder_ + ": every name up to 模板 (1000).zip is taken")));
+  EXPECT_EQ(name_tries, files().size()) << "no temporary file left";
+  std::filesystem::remove(folder_ + "模板 (1000).zip");
+  const std::string again = serving("new");
+  EXPECT_EQ(folder_ + "模板 (1000).zip", save(again));
+}
+
 TEST_F(SaveDownload, ACutDownloadLeavesNothing) {
   const std::string link = serving("half", 1000);
   if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";

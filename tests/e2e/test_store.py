@@ -53,18 +53,27 @@ class Store(unittest.TestCase):
     def test_titles_become_safe_names_inside_the_folder(self):
         r = run("2\n", "store")
         self.assertEqual(r.rc, 0, r.stderr)
-        # Linux takes 255 bytes: 83 characters, 249 bytes, and ".zip". Windows
-        # takes 255 UTF-16 units: 251 characters and ".zip"; Wine asks its
-        # Linux file system for that name and keeps its first 255 bytes, 85
-        # characters, without the extension.
-        windows_name = "模板" * 125 + "模.zip"
-        long_name = stored_name("模板" * 41 + "模.zip", windows_name.encode()[:255].decode())
+        # 255 bytes: 83 characters, 249 bytes, and ".zip". Windows takes 255
+        # UTF-16 units (251 characters, store/files-win32_test.cpp); Wine
+        # keeps a name to the 255 bytes of its Unix file system, and the
+        # program measures names so there.
+        long_name = "模板" * 41 + "模.zip"
         self.assertEqual(sorted(r.files), sorted(["a_b_c.zip", "...zip", ".zip", long_name]))
         self.assertEqual(r.files["a_b_c.zip"], server.generated_bytes(100, 21))
         self.assertEqual(r.files[long_name], server.generated_bytes(100, 24))
         # the completion line shows the title as found
         self.assertIn(f"['{S}2002/s.zip'] <a/b\\c>下载完毕", r.lines)
         self.assertIn(f"['{S}2002/l.zip'] <{'模板' * 150}>下载完毕", r.lines)
+
+        # The same long title again, its name taken by other bytes: the
+        # next name, cut further for " (2)", ends within the run's deadline.
+        preload = dict(r.files, **{long_name: b"other bytes"})
+        again = run("2\n", "store", preload=preload, timeout=120)
+        self.assertEqual(again.rc, 0, again.stderr)
+        second = "模板" * 41 + " (2).zip"
+        self.assertEqual(sorted(again.files), sorted(list(preload) + [second]))
+        self.assertEqual(again.files[long_name], b"other bytes")
+        self.assertEqual(again.files[second], server.generated_bytes(100, 24))
 
     def test_same_title_keeps_both_and_a_second_run_adds_nothing(self):
         first = run("3\n", "store")
