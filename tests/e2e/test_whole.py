@@ -54,6 +54,15 @@ class Whole(unittest.TestCase):
         self.assertIn(int(found.group(1)), {GIB - 1, 3 * GIB + 1} if WINDOWS else {GIB - 1})
         self.assertEqual(os.listdir(self.folder), [])
 
+    def test_a_chunked_download_cut_between_chunks_stores_nothing(self):
+        # 1 MiB of 3 sent in whole chunks, then the connection closed with no
+        # last chunk: the body has no length to check it by, only its end.
+        r = self.in_folder("1\n", "chunked", timeout=120)
+        self.assertEqual(r.rc, 1, r.stderr)
+        self.assertRegex(r.stderr, "^" + re.escape(f"deckfetch: error: downloading {S}2031/cut.zip: "))
+        self.assertNotIn("下载完毕", r.stdout.decode("utf-8"))
+        self.assertEqual(os.listdir(self.folder), [])
+
     @unittest.skipIf(WINDOWS, "strace runs Linux programs")
     def test_a_file_shorter_than_what_came_gets_no_name(self):
         # strace makes the write of the first download's bytes report them
