@@ -210,6 +210,48 @@ class ProxyVariable(unittest.TestCase):
         for secret in secrets:
             self.assertNotIn(secret, r.stderr)
 
+    def test_the_proxys_credentials_go_to_no_server_reached_directly(self):
+        # The proxy sends the first page to a server that no_proxy names, so
+        # it is reached directly; that server asks for a proxy logon, as a
+        # hostile site may. The proxy's password is the proxy's alone.
+        seen = []
+
+        class Origin(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                seen.append(dict(self.headers))
+                self.send_response(407)
+                self.send_header("Proxy-Authenticate", 'Basic realm="site"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        origin = http.server.HTTPServer(("127.0.0.1", 0), Origin)
+        target = f"http://127.0.0.1:{origin.server_address[1]}/moban/"
+
+        class Redirect(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        proxy = http.server.HTTPServer((harness.SITE_HOST, 0), Redirect)
+        for listener in (origin, proxy):
+            threading.Thread(target=listener.serve_forever, daemon=True).start()
+            self.addCleanup(listener.server_close)
+            self.addCleanup(listener.shutdown)
+        command = [harness.wine.WINE, "cmd", "/c", "set no_proxy=127.0.0.1& C:\\deckfetch.exe"]
+        r = Session("1\r\n", "sample", newnew="absent", windows_command=command,
+                    proxy=f"http://ann:s3cret@{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
+        self.assertTrue(seen, r.stderr)   # the server was reached
+        for headers in seen:
+            self.assertNotIn("Proxy-Authorization", headers)
+
     def test_a_socks_proxy_is_refused_before_the_run(self):
         r = Session("1\r\n", "sample", newnew="absent", proxy="socks5h://ann:s3cret@127.0.0.1:1080").wait()
         self.assertEqual(r.rc, 1)
