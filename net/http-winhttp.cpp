@@ -185,7 +185,7 @@ exchange send_request(const std::string& address, const get_request& request,
 
   exchange x;
   const proxy_route route =
-      route_for(url, scheme, scheme + L"://" + host + L":" + std::to_wstring(parts.nPort), limits);
+      route_for(url, scheme, host, scheme + L"://" + host + L":" + std::to_wstring(parts.nPort), limits);
   if (base::interrupting_signal()) throw fail(base::interruption());
   const bool named = route.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const std::wstring agent = base::widen(request.user_agent);

@@ -2,6 +2,7 @@
 
 #include <versionhelpers.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -116,11 +117,35 @@ proxy_route environment_route(const std::wstring& scheme) {
   const char* value = std::getenv(variable);
   proxy_route route = proxy_from_variable(variable, value ? value : "");
   if (route.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return {};
-  std::string bypass;
-  if (const char* none = std::getenv("no_proxy")) bypass = none;
-  for (char& c : bypass) c = c == ',' ? ';' : c;
-  route.bypass = base::widen(bypass);
   return route;
+}
+
+bool bypasses_proxy(std::string host, const std::string& no_proxy) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    return text;
+  };
+  host = lower(host);
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  size_t start = 0;
+  while (start <= no_proxy.size()) {
+    const size_t end = std::min(no_proxy.find(',', start), no_proxy.size());
+    std::string entry = no_proxy.substr(start, end - start);
+    start = end + 1;
+    const size_t first = entry.find_first_not_of(" \t"), last = entry.find_last_not_of(" \t");
+    if (first == std::string::npos) continue;
+    entry = lower(entry.substr(first, last - first + 1));
+    if (entry == "*") return true;
+    if (entry.front() == '.') entry.erase(0, 1);
+    if (!entry.empty() && entry.back() == '.') entry.pop_back();
+    if (entry.empty()) continue;
+    if (host == entry ||
+        (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
+         host[host.size() - entry.size() - 1] == '.'))
+      return true;
+  }
+  return false;
 }
 
 bool windows_has_automatic_proxy() { return IsWindows8Point1OrGreater(); }
@@ -182,11 +207,18 @@ std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const
   return lookup->answer;
 }
 
-proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& origin,
-                      const base::transfer_limits& limits) {
+proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
+                      const std::wstring& origin, const base::transfer_limits& limits) {
   static route_memory memory;
+  const proxy_route environment = environment_route(scheme);
+  // A host that no_proxy names is reached directly, with no credentials
+  // that a 407 from it could draw.
+  const char* no_proxy = std::getenv("no_proxy");
+  if (environment.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && no_proxy &&
+      bypasses_proxy(base::narrow(host), no_proxy))
+    return {};
   return remembered_route(
-      memory, origin, environment_route(scheme), windows_has_automatic_proxy(), [] { return read_user_settings(); },
+      memory, origin, environment, windows_has_automatic_proxy(), [] { return read_user_settings(); },
       [&](const user_proxy_settings& settings) { return ask_script(settings, url, limits); });
 }
 

@@ -80,10 +80,16 @@ proxy_route remembered_route(route_memory& memory, const std::wstring& origin, c
 // credentials, for a SOCKS proxy, which WinHTTP cannot use.
 proxy_route proxy_from_variable(const std::string& variable, const std::string& value);
 
-// The proxy for `scheme` ("http", "https") that the variables curl reads
-// name (http_proxy, https_proxy; no_proxy for the bypass list), by
-// proxy_from_variable(); no proxy when they name none.
+// The proxy for `scheme` ("http", "https") that the variable curl reads
+// names (http_proxy, https_proxy), by proxy_from_variable(); no proxy when
+// it names none. Its route has no bypass list: see bypasses_proxy().
 proxy_route environment_route(const std::wstring& scheme);
+
+// Whether `host` is one that `no_proxy` sends past the proxy, as curl reads
+// it: "*" for every host, else a comma-separated list of names, each
+// matching itself and the names that end in "." and it (a leading dot is
+// the same); case and blanks around an entry don't matter.
+bool bypasses_proxy(std::string host, const std::string& no_proxy);
 
 // Whether WinHTTP has WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: Windows 8.1 and later.
 bool windows_has_automatic_proxy();
@@ -110,10 +116,11 @@ std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings
 std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
                                       const base::transfer_limits& limits);
 
-// The route of a request for `url` of `scheme` at `origin` (scheme, host
-// and port), by choose_route() on this Windows and this user's settings;
-// chosen once a run for each origin (remembered_route()).
-proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& origin,
-                      const base::transfer_limits& limits);
+// The route of a request for `url` of `scheme` to `host` at `origin`
+// (scheme, host and port): direct where the proxy of the variables is
+// bypassed (bypasses_proxy()), else by choose_route() on this Windows and
+// this user's settings, chosen once a run for each origin (remembered_route()).
+proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
+                      const std::wstring& origin, const base::transfer_limits& limits);
 
 }  // namespace deckfetch::net

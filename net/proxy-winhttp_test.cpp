@@ -206,7 +206,7 @@ TEST_F(Environment, TakesTheVariablesAsCurlDoes) {
   proxy_route r = environment_route(L"http");
   EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NAMED_PROXY), r.access);
   EXPECT_EQ(L"127.0.0.1:3128", r.proxy);
-  EXPECT_EQ(L"localhost;.corp", r.bypass);
+  EXPECT_EQ(L"", r.bypass);
   // https takes https_proxy alone, as for curl
   EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NO_PROXY), environment_route(L"https").access);
   set("https_proxy", "secure:8443");
@@ -217,7 +217,33 @@ TEST_F(Environment, TakesTheVariablesAsCurlDoes) {
   EXPECT_EQ(L"127.0.0.1:3128", r.proxy);
   EXPECT_EQ(L"ann", r.user);
   EXPECT_EQ(L"s3cret", r.password);
-  EXPECT_EQ(L"localhost;.corp", r.bypass);
+}
+
+TEST(NoProxy, NamesHostsAsCurlDoes) {
+  struct row {
+    const char* host;
+    const char* no_proxy;
+    bool bypassed;
+  };
+  const row rows[] = {
+      {"localhost", "localhost", true},
+      {"LocalHost", "localhost", true},
+      {"files.corp", ".corp", true},
+      {"files.corp", "corp", true},
+      {"corp", ".corp", true},
+      {"files.corp.", "corp", true},
+      {"filescorp", "corp", false},
+      {"corp.example", "corp", false},
+      {"a.b.corp", " example.com , corp ", true},
+      {"anything", "*", true},
+      {"anything", "*.corp", false},
+      {"127.0.0.1", "127.0.0.1", true},
+      {"127.0.0.10", "127.0.0.1", false},
+      {"[::1]", "::1", true},
+      {"example.com", "", false},
+      {"example.com", ",,", false},
+  };
+  for (const row& r : rows) EXPECT_EQ(r.bypassed, bypasses_proxy(r.host, r.no_proxy)) << r.host << " / " << r.no_proxy;
 }
 
 }  // namespace
