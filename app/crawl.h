@@ -9,6 +9,7 @@
 
 #include "app/catalogue.h"
 #include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::app {
 
@@ -35,6 +36,6 @@ struct page_count {
 // The page count of a listing, read from its page 1 at `address`: the last
 // capture of the last-page rule read as a whole number, or 1 when there is
 // none. Throws failure when that capture is no whole number.
-page_count page(const std::string& address, const base::transfer_limits& limits);
+page_count page(const std::string& address, const net::transfer_limits& limits);
 
 }  // namespace deckfetch::app

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::app {
 
@@ -17,8 +18,8 @@ namespace deckfetch::app {
 // templates, or a template without downloads, is no error. `where` ("page
 // 2/7") starts the progress line of each download, followed by the
 // template's place on the page.
-void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out,
-             const std::string& where = {});
+void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
+             std::ostream& out, const std::string& where = {});
 
 // The address of a detail page: the site address, "/" and `reference`,
 // joined as they stand.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::net {
 
@@ -43,7 +43,7 @@ struct get_request {
 // when the transfer fails, cannot connect within `limits.connect_seconds`,
 // moves less than a byte a second for `limits.stall_seconds`, or is
 // interrupted (base/interrupt.h).
-void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
+void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 
 }  // namespace deckfetch::net

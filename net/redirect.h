@@ -25,7 +25,4 @@ std::string resolve_location(std::string_view base, std::string_view reference);
 std::string next_hop(const std::string& current, const std::string& location, long followed, long max_redirects,
                      const std::string& failing);
 
-// Why a request that takes a 2xx answer only fails on a final `status`.
-std::string refused_status(long status);
-
 }  // namespace deckfetch::net
