@@ -30,6 +30,8 @@ page_count page(const std::string& address, const net::transfer_limits& limits) 
   return {none, none ? 0 : saturated_value(*n), (n->negative ? "-" : "") + n->digits};
 }
 
+// clang-tidy takes any function named main for the program's entry, which must not throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 void main(const base::run_settings& settings, std::istream& in, std::ostream& out) {
   const net::transfer_limits limits;
   base::write_output(out, menu_text());

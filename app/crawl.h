@@ -16,6 +16,7 @@ namespace deckfetch::app {
 // Writes the menu, reads the answer from `in`, then per listing page writes
 // its address, harvests it (app/harvest.h) and writes the page count, after
 // sweeping leftovers (store/leftovers.h). Throws at the first failure; a bad answer before any fetch.
+// NOLINTNEXTLINE(bugprone-exception-escape): not the program's entry
 void main(const base::run_settings& settings, std::istream& in, std::ostream& out);
 
 // The address of listing page `p` of `category`; the slug is followed by
