@@ -2,6 +2,7 @@
 
 namespace deckfetch::app {
 
+// clang-format off
 const std::array<Category, 60> catalogue = {{
     {1, "简洁模板", "moban", "jianjie"},
     {2, "淡雅模板", "moban", "danya"},
@@ -64,5 +65,6 @@ const std::array<Category, 60> catalogue = {{
     {59, "年会盛典", "xiazai", "nianhui"},
     {60, "其他节日", "xiazai", "huiben"},
 }};
+// clang-format on
 
 }  // namespace deckfetch::app

@@ -9,15 +9,14 @@
 
 #include "app/catalogue.h"
 #include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::app {
 
-// Writes the menu to `out`, reads the answer from `in`, and walks every
-// listing page of the chosen category: for each, its address on a line,
-// its harvest (app/harvest.h), then the page count on a line. Before the
-// walk, what killed runs left in the download folder goes
-// (store/leftovers.h). Throws failure at the first step that fails; a bad
-// answer fails before any fetch.
+// Writes the menu, reads the answer from `in`, then per listing page writes
+// its address, harvests it (app/harvest.h) and writes the page count, after
+// sweeping leftovers (store/leftovers.h). Throws at the first failure; a bad answer before any fetch.
+// NOLINTNEXTLINE(bugprone-exception-escape): not the program's entry
 void main(const base::run_settings& settings, std::istream& in, std::ostream& out);
 
 // The address of listing page `p` of `category`; the slug is followed by
@@ -35,6 +34,6 @@ struct page_count {
 // The page count of a listing, read from its page 1 at `address`: the last
 // capture of the last-page rule read as a whole number, or 1 when there is
 // none. Throws failure when that capture is no whole number.
-page_count page(const std::string& address, const base::transfer_limits& limits);
+page_count page(const std::string& address, const net::transfer_limits& limits);
 
 }  // namespace deckfetch::app

@@ -1,5 +1,7 @@
 #include "app/harvest.h"
 
+#include <algorithm>
+
 #include "base/messages.h"
 #include "site/fetch.h"
 #include "site/rules.h"
@@ -17,13 +19,13 @@ std::string untitled_name(std::string_view reference) {
   return segment.empty() ? "untitled" : std::string(segment);
 }
 
-void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out,
-             const std::string& where) {
-  const auto references = site::find_all(site::detail_link_rule, site::fetch_page(address, settings.limits));
+void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
+             std::ostream& out, const std::string& where) {
+  const auto references = site::find_all(site::detail_link_rule, site::fetch_page(address, limits));
   for (size_t i = 0; i < references.size(); ++i) {
     const std::string& reference = references[i];
     const std::string detail = detail_address(settings.site_address, reference);
-    const std::string page = site::fetch_page(detail, settings.limits);
+    const std::string page = site::fetch_page(detail, limits);
     const auto links = site::find_all(site::download_link_rule, page);
     if (links.empty()) continue;
     const auto titles = site::find_all(site::title_rule, page);
@@ -32,7 +34,7 @@ void get_url(const std::string& address, const base::run_settings& settings, std
     const std::string at = base::message("template %s/%s", std::to_string(i + 1), std::to_string(references.size()));
     const std::string template_where = (where.empty() ? "" : where + " · ") + at;
     for (const std::string& link : links)
-      store::store_download(link, title, links, detail, settings, out, template_where);
+      store::store_download(link, title, links, detail, limits, out, template_where);
   }
 }
 

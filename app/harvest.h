@@ -7,18 +7,15 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::app {
 
-// Fetches the listing page at `address`, then each detail page it links, in
-// page order (a reference listed twice is handled twice), and stores every
-// download link found there (store/store.h) under the page's last title.
-// Returns once the last download of the page is stored. A page without
-// templates, or a template without downloads, is no error. `where` ("page
-// 2/7") starts the progress line of each download, followed by the
-// template's place on the page.
-void get_url(const std::string& address, const base::run_settings& settings, std::ostream& out,
-             const std::string& where = {});
+// Fetches the listing page at `address` and each detail page it links, in
+// order (twice if listed twice), storing every download under the detail
+// page's last title (store/store.h); `where` ("page 2/7") leads each progress line.
+void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
+             std::ostream& out, const std::string& where = {});
 
 // The address of a detail page: the site address, "/" and `reference`,
 // joined as they stand.

@@ -14,7 +14,6 @@
 #include "base/visible.h"
 #include "base/window.h"
 #include "net/http.h"
-#include "store/files.h"
 
 #if !defined(DECKFETCH_SITE_ADDRESS) || !defined(DECKFETCH_PLACEHOLDER_SITE_ADDRESS)
 #error "DECKFETCH_SITE_ADDRESS names the template site; the build sets it"
@@ -40,7 +39,6 @@ int main() {
   int status = 1;
   base::run_settings settings;
   settings.site_address = DECKFETCH_SITE_ADDRESS;
-  settings.download_folder = deckfetch::store::download_folder;
   const bool own_window = base::window_is_own();
   try {
     base::start_console();

@@ -13,8 +13,9 @@ namespace deckfetch::app {
 // ended by the platform's line end.
 std::string menu_text();
 
-// The next line of `in` without its line end ("\n", or "\r\n" on Windows);
-// a last line without one counts. Throws failure when the input ends before any character.
+// The next line of `in` without its "\n"; a last line without one counts.
+// Throws failure when the input ends before any character. On Windows the
+// console input (base/console.h) has dropped the "\r" of "\r\n" already.
 std::string read_answer(std::istream& in);
 
 // The entry whose number `answer` reads as (app/whole_number.h). Throws

@@ -15,11 +15,9 @@ struct whole_number {
   std::string digits;
 };
 
-// Reads `text` (UTF-8) as a decimal whole number: Unicode white space around
-// it is ignored, one "+" or "-" may stand directly before the first digit,
-// any Unicode decimal digit counts (full-width ones included), and a single
-// "_" between two digits is skipped. Empty when `text` is anything else,
-// invalid UTF-8 included.
+// `text` (UTF-8) read as a whole number of Unicode decimal digits, with white
+// space around, one sign before and single "_" between digits allowed. Empty
+// when it is anything else, invalid UTF-8 included.
 std::optional<whole_number> read_whole_number(std::string_view text);
 
 // The value of a non-negative `n`, or UINT64_MAX when it is larger.

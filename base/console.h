@@ -23,7 +23,8 @@ std::istream& console_input();
 // lost without the run failing.
 void write_output(std::ostream& out, std::string_view text);
 
-// Whether standard error is a terminal that a progress line can be redrawn on.
+// Whether standard error is a terminal or a console (where the progress line
+// goes). A Windows 7 console shows its "\033[K" as text.
 bool error_output_is_terminal();
 
 // Whether standard output is a terminal rather than a file or a pipe.

@@ -8,15 +8,9 @@
 
 namespace deckfetch::base {
 
-// Catches from now on SIGINT, SIGTERM, SIGHUP (a closed terminal), SIGQUIT
-// (Ctrl-\) and the other signals sent from outside whose default would end
-// the run (SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM, SIGPOLL,
-// SIGPWR), each only where it is at its default: one ignored from the start
-// (nohup, a shell's background job) stays ignored. Ignores SIGXFSZ, so that
-// a write past the file-size limit fails as a full disk does. SIGPIPE keeps
-// its default: it comes only while a line is written, when no unfinished
-// file exists. On Windows the console's events stand for SIGINT and
-// SIGTERM. The entry calls it once.
+// Catches, where they are at their default, the signals from outside that
+// would end the run (docs/design.md, "Signals"), and ignores SIGXFSZ; on
+// Windows the console's events, as SIGINT and SIGTERM. The entry calls it once.
 void watch_for_interrupts();
 
 // The signals watch_for_interrupts() catches: those a wait must let through

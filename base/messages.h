@@ -11,13 +11,9 @@
 
 namespace deckfetch::base {
 
-// Chooses the language of the run's messages from the user's settings: on
-// Linux the gettext way (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), with the
-// catalogue in the installed share/locale/; on Windows, the catalogue built
-// into the program when the display language is Simplified Chinese. The
-// entry calls it once, before any message. Until then, and in a language
-// without a catalogue, messages are English. Of the locale, only
-// LC_MESSAGES changes: numbers, bytes and file names stay as they are.
+// Chooses the messages' language from the user's settings (gettext's on
+// Linux, the display language on Windows); only LC_MESSAGES changes. The
+// entry calls it once; until then, or without a catalogue, they are English.
 void start_messages();
 
 // The translation of `english` in the run's language, or `english` itself

@@ -7,12 +7,9 @@
 
 namespace deckfetch::net {
 
-// `libcurl_text`, libcurl's words for the failure `code`, in the run's
-// language: for the failures users meet (a name not resolved, no
-// connection, a time-out, TLS, a transfer cut short or an empty answer),
-// the catalogue's words with the names and numbers libcurl gave. The text
-// as it stands for any other code, for words of another libcurl version,
-// and wherever the catalogue has no translation (in English, always).
+// `libcurl_text`, libcurl's words for `code`, in the catalogue's words when
+// its table has a row for `code` that the text matches; as it stands
+// otherwise (docs/design.md, "Messages in the user's language").
 std::string curl_reason(CURLcode code, const std::string& libcurl_text);
 
 }  // namespace deckfetch::net

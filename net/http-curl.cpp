@@ -12,6 +12,7 @@
 #include "net/progress.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
+#include "net/status.h"
 
 namespace deckfetch::net {
 
@@ -75,7 +76,7 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
         r->redirect = true;
         return 0;
       }
-      if (r->error_status_fails && (r->status < 200 || r->status > 299)) {
+      if (r->error_status_fails && is_refused_status(r->status)) {
         r->refused = true;
         return 0;
       }
@@ -103,7 +104,7 @@ void start_http() {
 
 void stop_http() noexcept { curl_global_cleanup(); }
 
-void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
+void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   const auto fail = [&](const std::string& why) {
     // TRANSLATORS: a failed transfer: "fetching" or "downloading", the

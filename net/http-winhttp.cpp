@@ -17,6 +17,7 @@
 #include "net/proxy-winhttp.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
+#include "net/status.h"
 #include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
 
@@ -169,7 +170,7 @@ struct exchange {
 
 template <class Fail>
 exchange send_request(const std::string& address, const get_request& request,
-                      const base::transfer_limits& limits, const Fail& fail) {
+                      const transfer_limits& limits, const Fail& fail) {
   const std::wstring url = base::widen(request_address(address));
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -200,7 +201,7 @@ exchange send_request(const std::string& address, const get_request& request,
   for (DWORD protocols : {WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3,
                           WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2})
     if (WinHttpSetOption(x.session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) break;
-  // Resolving counts towards connecting; the read loop measures stalls.
+  // Resolving and connecting get connect_seconds each; the read loop measures stalls.
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
   const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
   if (!WinHttpSetTimeouts(x.session.get(), connect_ms, connect_ms, stall_ms, stall_ms))
@@ -280,7 +281,7 @@ void start_http() {
 
 void stop_http() noexcept {}
 
-void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
+void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   base::throw_if_interrupted(doing + " " + address);
   const auto fail = [&](const std::string& why) {
@@ -298,7 +299,7 @@ void http_get(const std::string& address, const get_request& request, const base
     if (x.location.empty()) break;
     current = next_hop(current, x.location, redirects, limits.max_redirects, doing + " " + address);
   }
-  if (request.error_status_fails && (x.status < 200 || x.status > 299)) throw fail(refused_status(x.status));
+  if (request.error_status_fails && is_refused_status(x.status)) throw fail(refused_status(x.status));
   const HINTERNET get = x.get->request;
   const std::optional<std::int64_t> length = announced_length(get);
 

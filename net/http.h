@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::net {
 
@@ -30,20 +30,11 @@ struct get_request {
   std::string progress_where;       // where the run is, before the name
 };
 
-// GETs `address` into `sink`, sent in its request form
-// (net/request_address.h), with no cookies and nothing kept for the next
-// call. A response that net/redirect.h follows (a redirect status with a
-// Location; of several, the first) is ended after its headers, its body
-// unread, and that Location is requested anew, alike in all but the
-// address; at most `limits.max_redirects` are followed ("too many
-// redirects: Maximum (5) redirects followed"), to http and https only
-// ("redirect to another scheme: <Location>"). Any other response is the
-// answer, whatever its status, unless `request.error_status_fails` ("The
-// requested URL returned error: <status>"). Throws failure "`doing` `address`: reason" then, and
-// when the transfer fails, cannot connect within `limits.connect_seconds`,
-// moves less than a byte a second for `limits.stall_seconds`, or is
-// interrupted (base/interrupt.h).
-void http_get(const std::string& address, const get_request& request, const base::transfer_limits& limits,
+// GETs `address` (net/request_address.h) into `sink`, following redirects
+// as net/redirect.h judges them (docs/design.md, "Platform twins"). Throws
+// failure "`doing` `address`: reason" past `limits`, on interruption, on a
+// failed transfer, and on a status net/status.h refuses if `request` says so.
+void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 
 }  // namespace deckfetch::net

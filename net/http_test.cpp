@@ -59,8 +59,8 @@ bool ends_within(std::chrono::seconds limit, Work work) {
   return true;
 }
 
-base::transfer_limits stalling_after(long seconds) {
-  base::transfer_limits limits;
+net::transfer_limits stalling_after(long seconds) {
+  net::transfer_limits limits;
   limits.stall_seconds = seconds;
   return limits;
 }
@@ -100,7 +100,7 @@ TEST(HttpGet, AHandshakeThatNeverEndsTimesOutWithLibcurlsWords) {
       setenv("https_proxy", ("http://" + silent).c_str(), 1);
     else
       unsetenv("https_proxy");
-    base::transfer_limits limits;
+    net::transfer_limits limits;
     limits.connect_seconds = 1;
     const bool ended = ends_within(std::chrono::seconds(15), [address, limits, why = std::string(r.why)] {
       EXPECT_THAT([&] { http_get(address, {}, limits, {discard, nullptr, nullptr}, "downloading"); },

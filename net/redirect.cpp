@@ -146,8 +146,4 @@ std::string next_hop(const std::string& current, const std::string& location, lo
   return next;
 }
 
-std::string refused_status(long status) {
-  return base::message("The requested URL returned error: %s", std::to_string(status));
-}
-
 }  // namespace deckfetch::net

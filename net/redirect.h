@@ -17,15 +17,10 @@ bool is_followed_redirect(long status);
 // fragment is dropped, since it never goes out.
 std::string resolve_location(std::string_view base, std::string_view reference);
 
-// Where a redirect from `current` to `location` leads when `followed`
-// redirects were followed before it: `location` resolved against
-// `current`. Throws failure "`failing`: too many redirects: Maximum (N)
-// redirects followed" when `max_redirects` were, and "`failing`: redirect
-// to another scheme: <location>" when it leads to no http or https address.
+// `location` resolved against `current`. Throws failure "`failing`: too many
+// redirects: …" when `followed` reached `max_redirects`, and "`failing`:
+// redirect to another scheme: …" when it leads to no http or https address.
 std::string next_hop(const std::string& current, const std::string& location, long followed, long max_redirects,
                      const std::string& failing);
-
-// Why a request that takes a 2xx answer only fails on a final `status`.
-std::string refused_status(long status);
 
 }  // namespace deckfetch::net

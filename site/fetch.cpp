@@ -32,7 +32,7 @@ size_t append_to_page(char* data, size_t size, size_t count, void* context) noex
 
 }  // namespace
 
-std::string fetch_page(const std::string& address, const base::transfer_limits& limits) {
+std::string fetch_page(const std::string& address, const net::transfer_limits& limits) {
   page_sink page;
   page.error.reserve(256);  // so that the words of a failure need no memory
   const net::body_sink sink{append_to_page, &page, &page.error};

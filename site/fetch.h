@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::site {
 
@@ -13,14 +13,12 @@ inline constexpr std::string_view browser_user_agent =
     "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/63.0.3239.132 Safari/537.36";
 
-// The body at `address`, decoded from GBK into UTF-8 whatever the response
-// declares, and whatever its status: an error page is a page like any
-// other. `address` goes out as given, doubled slashes included. Throws
-// failure when the fetch fails (net/http.h), or when the body grows past
-// `page_limit_bytes`: a page is a few hundred kilobytes, and one without end
-// must not take all memory.
-std::string fetch_page(const std::string& address, const base::transfer_limits& limits);
+// The body at `address` (sent as net/request_address.h encodes it, doubled
+// slashes kept), decoded from GBK into UTF-8 whatever its status or declared
+// charset. Throws failure when the fetch fails or passes `page_limit_bytes`.
+std::string fetch_page(const std::string& address, const net::transfer_limits& limits);
 
+// A page is a few hundred kilobytes; one without end must not take all memory.
 inline constexpr size_t page_limit_bytes = 64 * 1024 * 1024;
 
 }  // namespace deckfetch::site

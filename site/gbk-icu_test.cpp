@@ -75,10 +75,11 @@ TEST(DecodeGbkWithIcu, AgreesWithTheSampleBothPlatformsShare) {
          "#pragma once\n\n#include <string_view>\n\nnamespace deckfetch::site {\n\n"
          "struct gbk_sample_row {\n  std::string_view bytes, text;\n};\n\n"
          "using namespace std::string_view_literals;\n\n"
+         "// clang-format off\n"
          "inline constexpr gbk_sample_row gbk_sample[] = {\n";
     for (const std::string& row : rows)
       f << "    {\"" << literal(row, true) << "\"sv,\n     \"" << literal(decode_gbk(row), false) << "\"sv},\n";
-    f << "};\n\n}  // namespace deckfetch::site\n";
+    f << "};\n// clang-format on\n\n}  // namespace deckfetch::site\n";
     f.close();
     ASSERT_TRUE(f) << out;
   }

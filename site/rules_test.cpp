@@ -83,6 +83,7 @@ TEST(FindAll, DotTakesACarriageReturnButNoLineFeed) {
     const char* text;
     captures expected;
   };
+  // clang-format off
   const row rows[] = {
       {"a(.)b", "a\nb", {}},
       {"a(.)b", "a\rb", {"\r"}},
@@ -90,6 +91,7 @@ TEST(FindAll, DotTakesACarriageReturnButNoLineFeed) {
       {"a(.*?)b", "ax\nxb", {}},
       {"(a)..b", "a\r\nb a\r\rb", {"a"}},
   };
+  // clang-format on
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(r.expected, find_all(r.rule, r.text));
@@ -107,10 +109,12 @@ TEST(FindAll, RefusesRulesOutsideTheNotation) {
 // Random texts made of the rules' own pieces, so that openings, partial
 // matches and completions meet in every order.
 std::string random_text(std::mt19937& random, size_t pieces) {
+  // clang-format off
   static const char* const parts[] = {
       "<a href='ppt_", "_", "23", ".html'>末页</a>", "html'>末页</a>", "'", "\"", "\n", "\r\n", "\r",
       "<h2><a href=\"", "\" target=\"_blank\">", "</a></h2>", "</a>", "<h1>", "</h1>", "x", "末", "页",
       "<a href=\"", "> 第一PPT素材下载（网通电信双线） </a>", "（", "a", "b", ".", "ab", "ba"};
+  // clang-format on
   std::uniform_int_distribution<size_t> pick(0, std::size(parts) - 1);
   std::string text;
   for (size_t i = 0; i < pieces; ++i) text += parts[pick(random)];

@@ -1,7 +1,7 @@
 #include "store/pause.h"
 
-#include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <time.h>
 
 #include <vector>
@@ -22,7 +22,7 @@ double seconds_now() {
 }  // namespace
 
 void pause_seconds(int seconds) {
-  // The signals stay blocked but inside ppoll(), so one that lands before
+  // The signals stay blocked but inside pselect(), so one that lands before
   // the wait begins still ends it at once instead of being slept through.
   const std::vector<int> caught = base::watched_signals();
   sigset_t watched, before, waiting;
@@ -36,7 +36,7 @@ void pause_seconds(int seconds) {
        left = end - seconds_now()) {
     const auto whole = static_cast<time_t>(left);
     const timespec wait{whole, static_cast<long>((left - static_cast<double>(whole)) * 1e9)};
-    ppoll(nullptr, 0, &wait, &waiting);
+    pselect(0, nullptr, nullptr, nullptr, &wait, &waiting);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   base::throw_if_interrupted(base::message("pausing"));

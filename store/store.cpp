@@ -11,6 +11,7 @@
 #include "store/completion_line.h"
 #include "store/files.h"
 #include "store/names.h"
+#include "store/pace.h"
 #include "store/pause.h"
 #include "store/save.h"
 
@@ -39,13 +40,13 @@ void make_folder(const std::string& folder) {
 
 void store_download(const std::string& link, const std::string& title,
                     const std::vector<std::string>& links, const std::string& referrer,
-                    const base::run_settings& settings, std::ostream& out,
+                    const net::transfer_limits& limits, std::ostream& out,
                     const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!net::is_http_address(link))
     throw base::failure(base::message("download link %s is not an http or https address", link));
 
-  const std::string& folder = settings.download_folder;
+  const std::string folder = download_folder;
   std::error_code ec;
   const auto folder_path = native_path(folder);
   const bool folder_was_there = std::filesystem::exists(folder_path, ec);
@@ -54,10 +55,10 @@ void store_download(const std::string& link, const std::string& title,
 
   // save_download() marks the file with its origin before it returns, so a
   // file the line below reports as stored carries it.
-  save_download(link, referrer, folder, title, extension, settings.limits, progress_where);
+  save_download(link, referrer, folder, title, extension, limits, progress_where);
   base::write_output(out, completion_line(links, title, base::output_is_terminal()) + base::line_end);
-  pause_seconds(folder_was_there ? base::pause_seconds_after_download
-                                 : base::pause_seconds_after_new_folder);
+  pause_seconds(folder_was_there ? pause_seconds_after_download
+                                 : pause_seconds_after_new_folder);
 }
 
 }  // namespace deckfetch::store

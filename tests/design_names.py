@@ -24,7 +24,8 @@ def table_rows(text, heading):
 class Design(unittest.TestCase):
     def test_every_name_of_the_tables_is_in_a_file_of_its_row(self):
         text = design()
-        for heading, name_column in (("## Names to know", 0), ("## Where the README's promises are kept", 1)):
+        for heading, name_column in (("## Where to start", 1), ("## Names to know", 0),
+                                     ("## Where the README's promises are kept", 1)):
             rows = table_rows(text, heading)
             self.assertTrue(rows, heading)
             for row in rows:
@@ -39,6 +40,15 @@ class Design(unittest.TestCase):
                         sources += f.read()
                 for name in names:
                     self.assertIsNotNone(re.search(rf"\b{name}\b", sources), f"{name} is in none of {files}")
+
+    def test_each_header_names_its_own_file_first(self):
+        headers = subprocess.run(["git", "ls-files", "*.h"], cwd=TOP, capture_output=True, text=True,
+                                 check=True).stdout.split()
+        self.assertTrue(headers)
+        for name in headers:
+            with open(os.path.join(TOP, name), encoding="utf-8") as f:
+                first = f.readline()
+            self.assertTrue(first.startswith(f"// {name}: "), f"{name} begins {first!r}")
 
     def test_no_include_points_up(self):
         greps = re.findall(r"^    (grep -Hn .*)$", design(), re.M)
