@@ -12,7 +12,7 @@ from harness import SITE, WINDOWS, Session, run
 S = "http://template-site.invalid/soft/"
 
 
-def wait_for(condition, seconds=20):
+def wait_for(condition, seconds=60 if harness.EMULATED else 20):
     deadline = time.time() + seconds
     while time.time() < deadline:
         if condition():
