@@ -14,7 +14,7 @@
 #include "base/visible.h"
 #include "base/window.h"
 #include "net/http.h"
-#include "store/files.h"
+#include "store/platform_names.h"
 
 #if !defined(DECKFETCH_SITE_ADDRESS) || !defined(DECKFETCH_PLACEHOLDER_SITE_ADDRESS)
 #error "DECKFETCH_SITE_ADDRESS names the template site; the build sets it"

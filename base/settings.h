@@ -22,7 +22,7 @@ struct run_settings {
   // Scheme and host of the template site, without a trailing slash.
   std::string site_address;
   // Where downloads are stored, ending with the platform's separator: the
-  // entry sets store::download_folder (store/files.h).
+  // entry sets store::download_folder (store/platform_names.h).
   std::string download_folder;
   transfer_limits limits;
 };

@@ -9,7 +9,7 @@
 namespace deckfetch::store {
 
 // The longest file name the platform takes, in its own units
-// (platform_name_length() in store/files.h): 255 bytes on Linux, 255
+// (platform_name_length() in store/platform_names.h): 255 bytes on Linux, 255
 // UTF-16 units on Windows, 255 bytes under Wine.
 inline constexpr size_t name_limit = 255;
 
@@ -28,7 +28,7 @@ std::string extension_of(std::string_view link);
 //   case of its letters, gets "_" for its leading ".", so that no later run
 //   takes it for an unfinished download, nor a case-blind folder for this
 //   run's own temporary file;
-// - the platform's own rules apply (platform_file_name() in store/files.h:
+// - the platform's own rules apply (platform_file_name() in store/platform_names.h:
 //   on Windows, characters it refuses become "_", trailing dots and blanks
 //   too, and a device name gets a leading "_").
 // Every other character stays. When the name is longer than `name_limit`,

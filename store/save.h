@@ -15,7 +15,7 @@ inline constexpr unsigned name_tries = 1000;
 // Downloads `link` byte for byte into `folder` (which exists and ends with
 // "/") under file_name(`title`, `extension`) (store/names.h), and returns
 // the path that holds it. The body is streamed into a hidden temporary file
-// ".deckfetch-….part", held by this run alone (store/files.h), that is
+// ".deckfetch-….part", held by this run alone (store/temporary_file.h), that is
 // marked as fetched from `link`, found on the page at `referrer`, where the
 // file system lets it be (mark_origin()), synced to the disk, and named
 // only once complete, the folder synced after; it is removed when anything

@@ -1,35 +1,13 @@
-// store/files.h: the few file operations whose form differs by platform.
-// Paths are UTF-8.
+// store/temporary_file.h: the hidden file a download is written to, from its
+// creation until it has its name or is gone. Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace deckfetch::store {
-
-// The download folder as the platform's users write it: "/newnew/", at the
-// root of the file system; on Windows "\newnew\", at the root of the
-// current drive, or of the share the program was started on.
-extern const char* const download_folder;
-
-// `path` as the C++ library's path on this platform (UTF-16 on Windows).
-std::filesystem::path native_path(const std::string& path);
-
-// Why the file call just made (one of this header's) failed, in the
-// system's own words: on Windows its text for the error (in the user's
-// language) and the error's number, a sharing violation said as another
-// program having the file open; the C runtime's words for a failure of its
-// own. Call it before anything else can fail.
-std::string failure_reason();
-
-// Opens the file at `path` for reading; nullptr when it cannot, or when it
-// is not a regular file (a folder, a FIFO, a device), whose reading could
-// wait without end.
-std::FILE* open_for_reading(const std::string& path);
 
 // A download's temporary file while this run writes it: held by this run
 // alone from creation until it is placed or discarded, so that no other
@@ -76,12 +54,6 @@ bool same_file(std::FILE* a, std::FILE* b);
 // opened at all.
 bool held_by_a_run(std::FILE* file);
 
-// Waits until the file at `path`, stored before by whatever run or program,
-// is on the disk with its marks; false with errno when that fails. On
-// Windows a file this run may not write cannot be flushed, and is taken as
-// it stands.
-bool sync_stored(const std::string& path);
-
 // Gives the synced file `t` the name `path` unless that name is taken, in
 // whatever way the file system allows, never replacing what is there;
 // false when the name is taken, with `t` still to be discarded. On true `t`
@@ -110,26 +82,5 @@ void remove_unless_held(const std::string& path) noexcept;
 
 // This process's number, to keep temporary names apart.
 unsigned long process_id();
-
-// Marks the file at `path` with where it came from: the download `link`
-// and the page `referrer` it was found on (store/origin.h). On Linux the
-// extended attributes user.xdg.origin.url and user.xdg.referrer.url, as
-// curl and wget write them; on Windows the stream Zone.Identifier, as
-// browsers do. Both move with the file when it is named, so a temporary
-// file marked before its sync has its mark once it has its name. A mark
-// already there is left as it is. A mark that cannot be set, for whatever
-// reason, is left off whole: the file is stored all the same.
-void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept;
-
-// The platform's own limits on a file name `name`, beyond "/", "\" and NUL:
-// what it returns is a name the platform takes as it stands, but for its
-// length (platform_name_length()).
-std::string platform_file_name(std::string name);
-
-// The length of the file name `name` (UTF-8) in the units of the platform's
-// limit (name_limit in store/names.h): bytes on Linux, UTF-16 units on
-// Windows, where a character outside the BMP counts as two; bytes again
-// under Wine, whose folders are Unix ones.
-size_t platform_name_length(std::string_view name);
 
 }  // namespace deckfetch::store

@@ -1,0 +1,22 @@
+// store/stream-win32.h: a C stream on a Win32 file handle, for the Win32
+// twins of the store.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace deckfetch::store {
+
+// The file at `path` (UTF-8) opened through its long form (long_path()) by
+// CreateFileW with `access`, `share` and `disposition`, as a C stream of
+// `mode` on a descriptor of `flags`; nullptr with errno set when that fails.
+// Clears Windows' last error once the file is open (failure_reason()).
+std::FILE* open_stream(const std::string& path, DWORD access, DWORD share, DWORD disposition, int flags,
+                       const char* mode);
+
+// The Win32 handle under `file`.
+HANDLE handle_of(std::FILE* file);
+
+}  // namespace deckfetch::store
