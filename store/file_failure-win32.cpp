@@ -38,9 +38,9 @@ std::string windows_reason(DWORD error) {
 }
 
 // A failure of the C runtime's own, with no Windows error behind it, has
-// errno alone: each function here whose failure can be the C runtime's
-// clears the last error before it calls the C runtime, which would
-// otherwise still hold an earlier call's harmless failure.
+// errno alone: each function of the store's Win32 twins whose failure can
+// be the C runtime's clears the last error before it calls the C runtime,
+// which would otherwise still hold an earlier call's harmless failure.
 std::string failure_reason() {
   const DWORD error = GetLastError();
   return error == ERROR_SUCCESS ? base::error_words(errno) : windows_reason(error);

@@ -8,14 +8,9 @@
 
 namespace deckfetch::store {
 
-// Marks the file at `path` with where it came from: the download `link`
-// and the page `referrer` it was found on (store/origin.h). On Linux the
-// extended attributes user.xdg.origin.url and user.xdg.referrer.url, as
-// curl and wget write them; on Windows the stream Zone.Identifier, as
-// browsers do. Both move with the file when it is named, so a temporary
-// file marked before its sync has its mark once it has its name. A mark
-// already there is left as it is. A mark that cannot be set, for whatever
-// reason, is left off whole: the file is stored all the same.
+// Marks the file at `path` as fetched from `link`, found on the page
+// `referrer` (docs/design.md: where each platform keeps it). A mark there
+// already stays; one that cannot be set whole is left off, never a failure.
 void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept;
 
 // The text of the Windows stream "Zone.Identifier" for a file fetched from

@@ -5,7 +5,7 @@
 
 #include "store/temporary_file.h"
 
-// What any POSIX system does alike; what only Linux has is in
+// What every POSIX system does alike is here; what only Linux has is in
 // store/temporary_file-linux.cpp.
 
 namespace deckfetch::store {
