@@ -9,10 +9,9 @@
 
 namespace deckfetch::store {
 
-// The file at `path` (UTF-8) opened through its long form (long_path()) by
-// CreateFileW with `access`, `share` and `disposition`, as a C stream of
-// `mode` on a descriptor of `flags`; nullptr with errno set when that fails.
-// Clears Windows' last error once the file is open (failure_reason()).
+// The file at `path` opened by CreateFileW through its long form, as a C
+// stream of `mode` on a descriptor of `flags`; nullptr with errno set when
+// that fails. Clears Windows' last error once the file is open.
 std::FILE* open_stream(const std::string& path, DWORD access, DWORD share, DWORD disposition, int flags,
                        const char* mode);
 
