@@ -8,7 +8,7 @@
 #include "site/fetch.h"
 #include "app/harvest.h"
 #include "site/rules.h"
-#include "store/files.h"
+#include "store/platform_names.h"
 #include "store/leftovers.h"
 
 namespace deckfetch::app {

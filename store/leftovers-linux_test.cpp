@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/files.h"
+#include "store/temporary_file.h"
 #include "store/names.h"
 
 namespace deckfetch::store {

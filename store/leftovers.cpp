@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "store/files.h"
 #include "store/names.h"
+#include "store/platform_names.h"
+#include "store/temporary_file.h"
 
 namespace deckfetch::store {
 

@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "store/files.h"
+#include "store/platform_names.h"
 
 namespace deckfetch::store {
 

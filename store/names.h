@@ -8,36 +8,19 @@
 
 namespace deckfetch::store {
 
-// The longest file name the platform takes, in its own units
-// (platform_name_length() in store/files.h): 255 bytes on Linux, 255
-// UTF-16 units on Windows, 255 bytes under Wine.
+// The longest name file_name() makes, in platform_name_length()'s units:
+// 255, Linux's limit in bytes and Windows' in UTF-16 units (bytes again under
+// Wine, whose folders are Unix ones); docs/design.md: a shorter limit.
 inline constexpr size_t name_limit = 255;
 
-// The extension of `link`: of the part after its first "/soft/" (up to a
-// second "/soft/", if any), the text between its first and second "." or
-// its end. ".../soft/2001/a.tar.gz" gives "tar"; ".../soft/2001/a..zip"
-// gives "". Throws failure, quoting `link`, when it holds no "/soft/" or
-// that part no ".".
+// The extension of `link`: of its part after the first "/soft/" (up to a
+// second one), the text between its first and second "." or its end. Throws
+// failure, quoting `link`, when it has no "/soft/" or that part no ".".
 std::string extension_of(std::string_view link);
 
-// The file name for `title` and `extension`: title "." extension, with
-// " (n)" before the "." when `n` is 2 or more. In the title and the
-// extension "/", "\" and NUL become "_". Then, in this order:
-// - each dot of a name that would be "." or ".." becomes "_";
-// - a name of the temporary form (temporary_name_process()), whatever the
-//   case of its letters, gets "_" for its leading ".", so that no later run
-//   takes it for an unfinished download, nor a case-blind folder for this
-//   run's own temporary file;
-// - the platform's own rules apply (platform_file_name() in store/files.h:
-//   on Windows, characters it refuses become "_", trailing dots and blanks
-//   too, and a device name gets a leading "_").
-// Every other character stays. When the name is longer than `name_limit`,
-// the title is cut, down to its first whole character, then the extension,
-// each at a character boundary (a character outside the BMP is never split
-// into halves), until it fits: so a name keeps the first
-// character of a title that has one (or the "_" that stands for it), and
-// starts with "." only when the title does (or is empty). " (n)" is never
-// cut.
+// The file name for `title` and `extension`, "title.extension", or
+// "title (n).extension" for `n` of 2 or more, made safe for the folder and cut
+// to name_limit as docs/design.md says ("A download's name"). Never fails.
 std::string file_name(std::string_view title, std::string_view extension, unsigned n = 1);
 
 // The name of the hidden file a download is written to before it is

@@ -8,6 +8,11 @@
 
 namespace deckfetch::store {
 
+// Marks the file at `path` as fetched from `link`, found on the page
+// `referrer` (docs/design.md: where each platform keeps it). A mark there
+// already stays; one that cannot be set whole is left off, never a failure.
+void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept;
+
 // The text of the Windows stream "Zone.Identifier" for a file fetched from
 // `link`, found on the page at `referrer`: the internet zone, both
 // addresses, each line ended by "\r\n".

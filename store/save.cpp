@@ -10,8 +10,11 @@
 #include "base/failure.h"
 #include "base/messages.h"
 #include "net/http.h"
-#include "store/files.h"
+#include "store/file_failure.h"
 #include "store/names.h"
+#include "store/origin.h"
+#include "store/stored_file.h"
+#include "store/temporary_file.h"
 
 namespace deckfetch::store {
 

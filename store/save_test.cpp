@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "store/files.h"
+#include "store/temporary_file.h"
 #include "store/names.h"
 #include "tests/loopback.h"
 

@@ -9,11 +9,12 @@
 #include "base/messages.h"
 #include "net/http_address.h"
 #include "store/completion_line.h"
-#include "store/files.h"
 #include "store/names.h"
 #include "store/pace.h"
 #include "store/pause.h"
+#include "store/platform_names.h"
 #include "store/save.h"
+#include "store/temporary_file.h"
 
 namespace deckfetch::store {
 

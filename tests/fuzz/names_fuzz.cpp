@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/failure.h"
-#include "store/files.h"
+#include "store/platform_names.h"
 #include "store/names.h"
 #include "tests/fuzz/valid_utf8.h"
 

@@ -1,4 +1,4 @@
-#include "store/files.h"
+#include "store/platform_names.h"
 
 #include <gtest/gtest.h>
 

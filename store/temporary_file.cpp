@@ -1,8 +1,10 @@
-#include "store/files.h"
+#include "store/temporary_file.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "store/stored_file.h"
 
 // What the platforms' file operations share.
 

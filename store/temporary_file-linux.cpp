@@ -1,20 +1,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "store/files.h"
+#include "store/temporary_file.h"
 
 // What only Linux has: renaming without replacing, open file description
-// locks, syncing a whole file system, and the user.xdg attributes. A port
-// to another POSIX system starts here.
+// locks and syncing a whole file system. A port to another POSIX system
+// starts here and in store/origin-linux.cpp.
 
 namespace deckfetch::store {
 
@@ -134,24 +132,6 @@ void remove_unless_held(const std::string& path) noexcept {
   if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && lock_whole(fd) == 0 && still_named(fd, path))
     unlink(path.c_str());
   close(fd);
-}
-
-void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept {
-  const std::pair<const char*, const std::string*> marks[] = {{"user.xdg.origin.url", &link},
-                                                              {"user.xdg.referrer.url", &referrer}};
-  bool set[2] = {false, false};
-  for (size_t i = 0; i < 2; ++i) {
-    const auto& [name, value] = marks[i];
-    if (setxattr(path.c_str(), name, value->data(), value->size(), XATTR_CREATE) == 0) {
-      set[i] = true;
-    } else if (errno != EEXIST) {
-      // Too long for the file system, not allowed, not supported, no room:
-      // the file goes unmarked rather than half marked.
-      for (size_t j = 0; j < i; ++j)
-        if (set[j]) removexattr(path.c_str(), marks[j].first);
-      return;
-    }
-  }
 }
 
 }  // namespace deckfetch::store

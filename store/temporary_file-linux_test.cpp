@@ -1,8 +1,7 @@
-#include "store/files.h"
+#include "store/temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "tests/folder-posix.h"
 
 namespace deckfetch::store {
 namespace {
@@ -23,30 +23,7 @@ namespace {
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-// A fresh folder of its own for each test, ending with "/".
-class Folder : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/deckfetch-files-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ + name, std::ios::binary) << bytes;
-    return folder_ + name;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(folder_ + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  bool exists(const std::string& name) { return std::filesystem::exists(folder_ + name); }
-
-  std::string folder_;
-};
-
-using Files = Folder;
+using Files = tests::Folder;
 
 TEST_F(Files, ATemporaryNameIsCreatedOnlyOnce) {
   temporary_file t = create_temporary(folder_ + ".deckfetch-7-0.part");
@@ -163,28 +140,6 @@ TEST_F(Files, TroubleOtherThanATakenNameIsAFailureInTheUsersWords) {
   EXPECT_THAT([&] { sync_folder(folder_ + "absent/", "storing b.zip in absent"); },
               ThrowsMessage<base::failure>(HasSubstr("storing b.zip in absent: No such file or directory")));
   EXPECT_NO_THROW(sync_folder(folder_, "storing"));
-}
-
-TEST_F(Files, AMarkThatCannotBeSetLeavesTheFileUnmarkedWhole) {
-  const std::string path = write("a.zip", "bytes");
-  if (setxattr(path.c_str(), "user.probe", "x", 1, 0) != 0) GTEST_SKIP() << "no user attributes in /tmp here";
-  removexattr(path.c_str(), "user.probe");
-  const auto attribute = [&](const char* name) {
-    char value[256];
-    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
-    return n < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(n));
-  };
-  // Longer than any file system takes (E2BIG): the link already set goes too.
-  mark_origin(path, "http://h/soft/a.zip", std::string(70000, 'r'));
-  EXPECT_EQ("(none)", attribute("user.xdg.origin.url"));
-  EXPECT_EQ("(none)", attribute("user.xdg.referrer.url"));
-  mark_origin(path, "http://h/soft/a.zip", "http://h/ppt/a.html");
-  EXPECT_EQ("http://h/soft/a.zip", attribute("user.xdg.origin.url"));
-  EXPECT_EQ("http://h/ppt/a.html", attribute("user.xdg.referrer.url"));
-  // A mark already there stays as it is.
-  mark_origin(path, "http://elsewhere/b.zip", "http://elsewhere/");
-  EXPECT_EQ("http://h/soft/a.zip", attribute("user.xdg.origin.url"));
-  EXPECT_EQ("bytes", read("a.zip"));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "store/stored_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace deckfetch::store {
+
+std::FILE* open_for_reading(const std::string& path) {
+  // Opened without waiting, and kept only if it is a regular file: opening a
+  // FIFO waits for a writer, and reading one or a device may never end.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat s {};
+  std::FILE* file = nullptr;
+  if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && fcntl(fd, F_SETFL, 0) == 0) file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
+}
+
+bool sync_stored(const std::string& path) {
+  std::FILE* file = open_for_reading(path);
+  if (!file) return false;
+  const bool synced = fsync(fileno(file)) == 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = error;
+  return synced;
+}
+
+}  // namespace deckfetch::store
