@@ -47,7 +47,7 @@ std::wstring percent_decoded(const std::string& text) {
 // WinHttpGetProxyForUrl as it is, synchronous, in a session of its own
 // that fetches the script directly within `limits`.
 std::optional<proxy_route> look_up_script(const user_proxy_settings& settings, const std::wstring& url,
-                                          const base::transfer_limits& limits) {
+                                          const transfer_limits& limits) {
   const std::unique_ptr<void, decltype(&WinHttpCloseHandle)> session(
       WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0),
       &WinHttpCloseHandle);
@@ -72,7 +72,7 @@ std::optional<proxy_route> look_up_script(const user_proxy_settings& settings, c
 struct script_lookup {
   user_proxy_settings settings;
   std::wstring url;
-  base::transfer_limits limits;
+  transfer_limits limits;
   std::unique_ptr<void, decltype(&CloseHandle)> done{CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle};
   std::optional<proxy_route> answer;
 };
@@ -184,7 +184,7 @@ std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings
 }
 
 std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
-                                      const base::transfer_limits& limits) {
+                                      const transfer_limits& limits) {
   // WinHttpGetProxyForUrl blocks, and detection on the network is bound by
   // none of the session's time limits: the run's thread waits for it in
   // short slices, as for every request, and sees Ctrl-C at once.
@@ -208,7 +208,7 @@ std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const
 }
 
 proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
-                      const std::wstring& origin, const base::transfer_limits& limits) {
+                      const std::wstring& origin, const transfer_limits& limits) {
   static route_memory memory;
   const proxy_route environment = environment_route(scheme);
   // A host that no_proxy names is reached directly, with no credentials

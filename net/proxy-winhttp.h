@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::net {
 
@@ -114,13 +114,13 @@ std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings
 // gives no answer within those limits, or the run is interrupted meanwhile
 // (the lookup is then left to end on its own).
 std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
-                                      const base::transfer_limits& limits);
+                                      const transfer_limits& limits);
 
 // The route of a request for `url` of `scheme` to `host` at `origin`
 // (scheme, host and port): direct where the proxy of the variables is
 // bypassed (bypasses_proxy()), else by choose_route() on this Windows and
 // this user's settings, chosen once a run for each origin (remembered_route()).
 proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
-                      const std::wstring& origin, const base::transfer_limits& limits);
+                      const std::wstring& origin, const transfer_limits& limits);
 
 }  // namespace deckfetch::net

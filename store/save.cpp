@@ -44,7 +44,7 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
 
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
-                          const base::transfer_limits& limits, const std::string& progress_where) {
+                          const net::transfer_limits& limits, const std::string& progress_where) {
   // TRANSLATORS: a file name and a folder, before why storing failed.
   const auto storing = [&](const std::string& name) { return base::message("storing %s in %s", name, folder); };
   const std::string first_name = file_name(title, extension);
@@ -87,11 +87,11 @@ std::string save_download(const std::string& link, const std::string& referrer, 
 
   for (unsigned n = 1; n <= name_tries; ++n) {
     const std::string name = file_name(title, extension, n);
-    const std::string path = folder + name;
+    std::string path = folder + name;
     if (place_temporary(temp, path, storing(name))) {
       // Named now: should the folder's sync fail, the file stays under its
       // name, whole and marked, and the failure ends the run without a line.
-      unfinished.release();
+      static_cast<void>(unfinished.release());
       sync_folder(folder, storing(name));
       return path;
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/settings.h"
+#include "net/limits.h"
 
 namespace deckfetch::store {
 
@@ -17,6 +17,6 @@ inline constexpr unsigned name_tries = 1000;
 // same bytes; returns its path. Throws failure (a status outside 2xx too).
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                           std::string_view title, std::string_view extension,
-                          const base::transfer_limits& limits, const std::string& progress_where = {});
+                          const net::transfer_limits& limits, const std::string& progress_where = {});
 
 }  // namespace deckfetch::store

@@ -76,7 +76,7 @@ class SaveDownload : public testing::Test {
   }
 
   std::string folder_;
-  base::transfer_limits limits_{5, 5, 5};
+  net::transfer_limits limits_{5, 5, 5};
 };
 
 TEST_F(SaveDownload, StoresTheBytesUnderTheTitleAndNothingElse) {
