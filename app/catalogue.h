@@ -7,10 +7,10 @@
 namespace deckfetch::app {
 
 struct Category {
-  int number;              // 1 to 60, the key the user types
+  int number;  // 1 to 60, the key the user types
   std::string_view label;  // shown in the menu (UTF-8)
   std::string_view section;  // "moban" or "xiazai"
-  std::string_view slug;     // names the listing and its pages
+  std::string_view slug;  // names the listing and its pages
 };
 
 // Entries in menu order; entry n stands at index n - 1. Entries 35 and 36,

@@ -1,31 +1,29 @@
 #include "app/crawl.h"
 
+#include "app/harvest.h"
 #include "app/menu.h"
 #include "app/whole_number.h"
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/messages.h"
 #include "site/fetch.h"
-#include "app/harvest.h"
 #include "site/rules.h"
-#include "store/platform_names.h"
 #include "store/leftovers.h"
+#include "store/platform_names.h"
 
 namespace deckfetch::app {
 
-std::string listing_address(const std::string& site_address, const Category& category,
-                            std::uint64_t p) {
+std::string listing_address(const std::string& site_address, const Category& category, std::uint64_t p) {
   std::string slug(category.slug);
-  return site_address + "/" + std::string(category.section) + "/" + slug + "//ppt_" + slug + "_" +
-         std::to_string(p) + ".html";
+  return site_address + "/" + std::string(category.section) + "/" + slug + "//ppt_" + slug + "_" + std::to_string(p) +
+         ".html";
 }
 
 page_count page(const std::string& address, const net::transfer_limits& limits) {
   const auto captures = site::find_all(site::last_page_rule, site::fetch_page(address, limits));
   if (captures.empty()) return {false, 1, "1"};
   const auto n = read_whole_number(captures.back());
-  if (!n)
-    throw base::failure(base::message("page count \"%s\" on %s is not a whole number", captures.back(), address));
+  if (!n) throw base::failure(base::message("page count \"%s\" on %s is not a whole number", captures.back(), address));
   const bool none = n->negative || n->digits == "0";
   return {none, none ? 0 : saturated_value(*n), (n->negative ? "-" : "") + n->digits};
 }

@@ -21,14 +21,13 @@ void main(const base::run_settings& settings, std::istream& in, std::ostream& ou
 
 // The address of listing page `p` of `category`; the slug is followed by
 // two slashes, as the site's page bar writes it.
-std::string listing_address(const std::string& site_address, const Category& category,
-                            std::uint64_t p);
+std::string listing_address(const std::string& site_address, const Category& category, std::uint64_t p);
 
 // How many listing pages a category has.
 struct page_count {
-  bool none;           // zero or negative: no page is walked
+  bool none;  // zero or negative: no page is walked
   std::uint64_t last;  // the last page otherwise (saturated)
-  std::string text;    // the count as written on its line
+  std::string text;  // the count as written on its line
 };
 
 // The page count of a listing, read from its page 1 at `address`: the last

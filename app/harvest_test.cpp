@@ -17,7 +17,7 @@ TEST(UntitledName, IsTheLastSegmentWithoutItsExtension) {
     const char* expected;
   };
   const row rows[] = {
-      {"/ppt/123.html", "123"}, {"ppt/a.b.html", "a.b"}, {"123", "123"},
+      {"/ppt/123.html", "123"}, {"ppt/a.b.html", "a.b"},    {"123", "123"},
       {"/ppt/", "untitled"},    {"/ppt/.html", "untitled"}, {"", "untitled"},
   };
   for (const row& r : rows) {

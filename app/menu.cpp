@@ -34,8 +34,8 @@ const Category& choose_category(std::string_view answer) {
   if (!n) throw base::failure(base::message("answer \"%s\" is not a whole number", answer));
   const std::uint64_t value = n->negative ? 0 : saturated_value(*n);
   if (value < 1 || value > catalogue.size())
-    throw base::failure(base::message("answer \"%s\" is no category: choose 1 to %s", answer,
-                                      std::to_string(catalogue.size())));
+    throw base::failure(
+        base::message("answer \"%s\" is no category: choose 1 to %s", answer, std::to_string(catalogue.size())));
   return catalogue[value - 1];
 }
 

@@ -1,9 +1,9 @@
 #include "app/menu.h"
 
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 #include "base/console.h"
 #include "base/failure.h"
@@ -40,9 +40,8 @@ TEST(ChooseCategory, PicksTheEntryWithThatNumber) {
     const char* slug;
   };
   const row rows[] = {
-      {" 7 ", 7, "jianzhu"}, {"１７", 17, "canyin"}, {"007", 7, "jianzhu"},
-      {"1_7", 17, "canyin"}, {"35", 35, "jianli"},   {"36", 36, "jianli"},
-      {"43", 43, "huiben"},  {"60", 60, "huiben"},   {"1", 1, "jianjie"},
+      {" 7 ", 7, "jianzhu"}, {"１７", 17, "canyin"}, {"007", 7, "jianzhu"}, {"1_7", 17, "canyin"}, {"35", 35, "jianli"},
+      {"36", 36, "jianli"},  {"43", 43, "huiben"},   {"60", 60, "huiben"},  {"1", 1, "jianjie"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.answer);
@@ -53,8 +52,8 @@ TEST(ChooseCategory, PicksTheEntryWithThatNumber) {
 }
 
 TEST(ChooseCategory, RefusesAnswersWithNoEntry) {
-  for (const char* answer : {"0", "61", "-1", "-7", "3.0", "1__7", "", "18446744073709551623",
-                             "1111111111111111111111111111111111111111"}) {
+  for (const char* answer :
+       {"0", "61", "-1", "-7", "3.0", "1__7", "", "18446744073709551623", "1111111111111111111111111111111111111111"}) {
     SCOPED_TRACE(answer);
     EXPECT_THAT([&] { choose_category(answer); },
                 ThrowsMessage<base::failure>(HasSubstr("answer \"" + std::string(answer) + "\"")));

@@ -14,10 +14,10 @@ TEST(ReadWholeNumber, AcceptsTheUsualFormsOfANumber) {
   const row rows[] = {
       {"7", false, "7"},
       {" \t7\r ", false, "7"},
-      {"\u30007\u3000", false, "7"},        // ideographic space
-      {"\u00a07\u2003", false, "7"},        // no-break space, em space
-      {"１７", false, "17"},                // full-width digits
-      {"١٧", false, "17"},                  // Arabic-Indic digits
+      {"\u30007\u3000", false, "7"},  // ideographic space
+      {"\u00a07\u2003", false, "7"},  // no-break space, em space
+      {"１７", false, "17"},  // full-width digits
+      {"١٧", false, "17"},  // Arabic-Indic digits
       {"007", false, "7"},
       {"1_7", false, "17"},
       {"1_0_0", false, "100"},
@@ -37,9 +37,8 @@ TEST(ReadWholeNumber, AcceptsTheUsualFormsOfANumber) {
 }
 
 TEST(ReadWholeNumber, RefusesAllElse) {
-  for (const char* text : {"", " ", "+", "-", "abc", "3.0", "1__7", "_17", "17_", "+_1",
-                           "- 1", "+-1", "1 2", "1,000", "0x10", "7\x01", "\xff", "\xe4\xb8",
-                           "½", "²", "一"}) {
+  for (const char* text : {"",    " ",   "+",     "-",    "abc",   "3.0",  "1__7",     "_17", "17_", "+_1", "- 1",
+                           "+-1", "1 2", "1,000", "0x10", "7\x01", "\xff", "\xe4\xb8", "½",   "²",   "一"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(read_whole_number(text).has_value());
   }

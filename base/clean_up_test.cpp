@@ -1,9 +1,9 @@
 #include "base/clean_up.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace base = deckfetch::base;
 using namespace std::chrono_literals;
@@ -44,6 +44,4 @@ TEST(WaitForCleanUp, ReturnsAtOnceWhenTheRunHasAlreadySignalled) {
   EXPECT_TRUE(base::wait_for_clean_up(signal, 30s));
 }
 
-TEST(WaitForCleanUp, RunSignalIsOneForTheWholeProcess) {
-  EXPECT_EQ(&base::run_clean_up(), &base::run_clean_up());
-}
+TEST(WaitForCleanUp, RunSignalIsOneForTheWholeProcess) { EXPECT_EQ(&base::run_clean_up(), &base::run_clean_up()); }

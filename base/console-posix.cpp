@@ -1,8 +1,8 @@
+#include "base/console.h"
+
 #include <unistd.h>
 
 #include <iostream>
-
-#include "base/console.h"
 
 namespace deckfetch::base {
 

@@ -1,3 +1,5 @@
+#include "base/console.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -7,7 +9,6 @@
 #include <streambuf>
 #include <string>
 
-#include "base/console.h"
 #include "base/interrupt.h"
 #include "base/utf16-win32.h"
 

@@ -1,3 +1,5 @@
+#include "base/interrupt.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "base/clean_up.h"
-#include "base/interrupt.h"
 #include "base/messages.h"
 
 namespace deckfetch::base {

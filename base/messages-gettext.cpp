@@ -1,9 +1,9 @@
+#include "base/messages.h"
+
 #include <libintl.h>
 
 #include <clocale>
 #include <cstring>
-
-#include "base/messages.h"
 
 #ifndef DECKFETCH_LOCALE_DIR
 #error "DECKFETCH_LOCALE_DIR is the installed share/locale folder; the build sets it"

@@ -1,9 +1,10 @@
+#include "base/messages.h"
+
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "base/messages.h"
 #include "base/mo_file.h"
 
 namespace deckfetch::base {
@@ -33,12 +34,24 @@ std::string error_words(int error) {
   switch (error) {
     // TRANSLATORS: this and the next five are the C library's words on
     // Windows, which has them in English alone: why a file was not stored.
-    case ENOSPC: english = message_id("No space left on device"); break;
-    case EACCES: english = message_id("Permission denied"); break;
-    case ENOENT: english = message_id("No such file or directory"); break;
-    case EEXIST: english = message_id("File exists"); break;
-    case ENOTDIR: english = message_id("Not a directory"); break;
-    case EIO: english = message_id("Input/output error"); break;
+    case ENOSPC:
+      english = message_id("No space left on device");
+      break;
+    case EACCES:
+      english = message_id("Permission denied");
+      break;
+    case ENOENT:
+      english = message_id("No such file or directory");
+      break;
+    case EEXIST:
+      english = message_id("File exists");
+      break;
+    case ENOTDIR:
+      english = message_id("Not a directory");
+      break;
+    case EIO:
+      english = message_id("Input/output error");
+      break;
   }
   return english && is_translated(english) ? translation(english) : std::strerror(error);
 }

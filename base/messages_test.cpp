@@ -1,8 +1,8 @@
 #include "base/messages.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+
+#include <gtest/gtest.h>
 
 namespace deckfetch::base {
 namespace {
@@ -20,8 +20,7 @@ TEST(FillIn, PutsEachValueInItsPlace) {
     const char* expected;
   };
   const row rows[] = {
-      {"answer \"%s\" is no category: choose 1 to %s", "99", "60",
-       "answer \"99\" is no category: choose 1 to 60"},
+      {"answer \"%s\" is no category: choose 1 to %s", "99", "60", "answer \"99\" is no category: choose 1 to 60"},
       {"网页 %2$s 上的页数“%1$s”不是整数", "x", "http://h/a.html", "网页 http://h/a.html 上的页数“x”不是整数"},
       {"%1$s and %1$s", "a", "", "a and a"},
       {"100%% of %s", "it", "", "100% of it"},

@@ -1,11 +1,11 @@
 #include "base/mo_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace deckfetch::base {
 namespace {

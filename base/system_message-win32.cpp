@@ -1,6 +1,7 @@
+#include "base/system_message-win32.h"
+
 #include <windows.h>
 
-#include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::base {

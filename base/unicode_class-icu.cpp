@@ -1,6 +1,6 @@
-#include <unicode/uchar.h>
-
 #include "base/unicode_class.h"
+
+#include <unicode/uchar.h>
 
 namespace deckfetch::base {
 

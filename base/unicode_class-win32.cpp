@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "base/unicode_class.h"
+
+#include <windows.h>
 
 namespace deckfetch::base {
 
@@ -35,8 +35,7 @@ int decimal_digit_value(char32_t c) {
   const auto fold = [](char32_t x) {
     wchar_t unit[2], folded[4];
     WORD type[2] = {0, 0};
-    if (to_utf16(x, unit) != 1 || !GetStringTypeW(CT_CTYPE1, unit, 1, type) || (type[0] & C1_DIGIT) == 0)
-      return -1;
+    if (to_utf16(x, unit) != 1 || !GetStringTypeW(CT_CTYPE1, unit, 1, type) || (type[0] & C1_DIGIT) == 0) return -1;
     if (FoldStringW(MAP_FOLDDIGITS, unit, 1, folded, 4) != 1 || folded[0] < L'0' || folded[0] > L'9') return -1;
     return folded[0] - L'0';
   };

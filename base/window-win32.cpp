@@ -1,10 +1,11 @@
+#include "base/window.h"
+
 #include <windows.h>
 
 #include <string_view>
 
 #include "base/messages.h"
 #include "base/utf16-win32.h"
-#include "base/window.h"
 
 namespace deckfetch::base {
 

@@ -3,10 +3,10 @@
 // beside curl's on the same file.
 //
 //   download_bench LINK FOLDER
-#include <curl/curl.h>
-
 #include <exception>
 #include <iostream>
+
+#include <curl/curl.h>
 
 #include "store/save.h"
 

@@ -6,15 +6,15 @@
 // Benchmarks are named "<engine>/<page>/<rule>": engine "deckfetch" or
 // "re2", rule one of the four or "all" (the four in a row), plus
 // "gbk/page-1m" for decoding.
-#include <benchmark/benchmark.h>
-#include <re2/re2.h>
-
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <re2/re2.h>
 
 #include "site/gbk.h"
 #include "site/rules.h"
@@ -48,17 +48,15 @@ std::string read_file(const std::string& path) {
 void register_page(const std::string& folder, const std::string& page) {
   auto text = std::make_shared<const std::string>(read_file(folder + "/" + page + ".txt"));
   for (const named_rule& r : rules) {
-    benchmark::RegisterBenchmark(("deckfetch/" + page + "/" + r.name).c_str(),
-                                 [text, r](benchmark::State& state) {
-                                   for (auto _ : state) benchmark::DoNotOptimize(site::find_all(r.rule, *text));
-                                   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
-                                 });
+    benchmark::RegisterBenchmark(("deckfetch/" + page + "/" + r.name).c_str(), [text, r](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(site::find_all(r.rule, *text));
+      state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
+    });
     auto re = std::make_shared<re2::RE2>(tests::as_re2(r.rule), re2::RE2::Quiet);
-    benchmark::RegisterBenchmark(("re2/" + page + "/" + r.name).c_str(),
-                                 [text, re](benchmark::State& state) {
-                                   for (auto _ : state) benchmark::DoNotOptimize(tests::re2_captures(*re, *text));
-                                   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
-                                 });
+    benchmark::RegisterBenchmark(("re2/" + page + "/" + r.name).c_str(), [text, re](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(tests::re2_captures(*re, *text));
+      state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
+    });
   }
   benchmark::RegisterBenchmark(("deckfetch/" + page + "/all").c_str(), [text](benchmark::State& state) {
     for (auto _ : state)

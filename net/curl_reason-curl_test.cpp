@@ -1,10 +1,11 @@
 #include "net/curl_reason.h"
 
-#include <gtest/gtest.h>
 #include <libintl.h>
 
 #include <clocale>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #ifndef DECKFETCH_BUILD_LOCALE_DIR
 #error "DECKFETCH_BUILD_LOCALE_DIR is the build's locale/ folder; the tests' build sets it"
@@ -20,7 +21,8 @@ struct row {
 };
 
 const row rows[] = {
-    {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: template-site.invalid", "无法解析主机名 template-site.invalid"},
+    {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: template-site.invalid",
+     "无法解析主机名 template-site.invalid"},
     {CURLE_COULDNT_RESOLVE_PROXY, "Could not resolve proxy: proxy.example", "无法解析代理服务器名 proxy.example"},
     {CURLE_COULDNT_CONNECT, "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server",
      "无法连接到 127.0.0.1 的 9 端口（0 毫秒后放弃）"},

@@ -1,9 +1,9 @@
 // net/curl_reason.h: why a libcurl transfer failed, in the user's language.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <string>
+
+#include <curl/curl.h>
 
 namespace deckfetch::net {
 

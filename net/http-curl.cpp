@@ -1,9 +1,9 @@
 #include "net/http.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string_view>
+
+#include <curl/curl.h>
 
 #include "base/failure.h"
 #include "base/interrupt.h"
@@ -38,7 +38,7 @@ struct response {
   std::string location;
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
   bool redirect = false;  // ended: a redirect to follow
-  bool refused = false;   // ended: a status the request does not take
+  bool refused = false;  // ended: a status the request does not take
 };
 
 long status_of(std::string_view line) {
@@ -62,13 +62,12 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
       r->status = status_of(line);
       r->location.clear();
       r->has_location = false;
-    } else if (!r->has_location && line.size() > name.size() &&
-               curl_strnequal(line.data(), name.data(), name.size())) {
+    } else if (!r->has_location && line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
       r->has_location = true;
       std::string_view value = line.substr(name.size());
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
-                                value.back() == '\t'))
+      while (!value.empty() &&
+             (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
         value.remove_suffix(1);
       r->location.assign(value);
     } else if ((line == "\r\n" || line == "\n") && r->status >= 200) {
@@ -87,12 +86,10 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
 }
 
 std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
-  if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal())
-    return base::interruption();
+  if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal()) return base::interruption();
   if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
-  if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos)
-    why = "timed out: " + why;
+  if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos) why = "timed out: " + why;
   return curl_reason(code, why);
 }
 

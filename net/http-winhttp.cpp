@@ -1,3 +1,5 @@
+#include "net/http.h"
+
 #include <windows.h>
 #include <winhttp.h>
 
@@ -11,15 +13,14 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
+#include "base/system_message-win32.h"
+#include "base/utf16-win32.h"
 #include "net/content_length.h"
-#include "net/http.h"
 #include "net/progress.h"
 #include "net/proxy-winhttp.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
 #include "net/status.h"
-#include "base/system_message-win32.h"
-#include "base/utf16-win32.h"
 
 namespace deckfetch::net {
 
@@ -56,8 +57,7 @@ std::optional<std::string> header_text(HINTERNET request, DWORD query) {
   WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
   std::wstring value(size / sizeof(wchar_t), L'\0');
-  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX))
+  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size, WINHTTP_NO_HEADER_INDEX))
     return std::nullopt;
   value.resize(size / sizeof(wchar_t));
   return header_bytes(value);
@@ -80,7 +80,7 @@ std::optional<std::int64_t> announced_length(HINTERNET request) {
 struct async_state {
   HINTERNET request = nullptr;
   HANDLE completed = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // a call is done
-  HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);     // the handle is gone
+  HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // the handle is gone
   DWORD error = 0;  // of the call that failed
   DWORD secure_failure = 0;  // what a failed TLS handshake found
   wchar_t resolving[256] = L"";  // the name last looked up: the server's, or its proxy's
@@ -169,8 +169,8 @@ struct exchange {
 };
 
 template <class Fail>
-exchange send_request(const std::string& address, const get_request& request,
-                      const transfer_limits& limits, const Fail& fail) {
+exchange send_request(const std::string& address, const get_request& request, const transfer_limits& limits,
+                      const Fail& fail) {
   const std::wstring url = base::widen(request_address(address));
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -190,16 +190,15 @@ exchange send_request(const std::string& address, const get_request& request,
   if (base::interrupting_signal()) throw fail(base::interruption());
   const bool named = route.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const std::wstring agent = base::widen(request.user_agent);
-  x.session.reset(WinHttpOpen(agent.empty() ? nullptr : agent.c_str(), route.access,
-                              named ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
-                              named && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS,
-                              WINHTTP_FLAG_ASYNC));
+  x.session.reset(WinHttpOpen(
+      agent.empty() ? nullptr : agent.c_str(), route.access, named ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
+      named && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!x.session) throw fail(error_text(GetLastError()));
   // Windows 7 and 8 offer TLS 1.0 alone unless asked for more, and most
   // servers refuse it. A Windows that knows no TLS 1.3 refuses that flag,
   // one without its TLS update refuses 1.2 as well: then its default stays.
-  for (DWORD protocols : {WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3,
-                          WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2})
+  for (DWORD protocols :
+       {WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3, WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2})
     if (WinHttpSetOption(x.session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) break;
   // Resolving and connecting get connect_seconds each; the read loop measures stalls.
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
@@ -239,9 +238,9 @@ exchange send_request(const std::string& address, const get_request& request,
     throw fail(error_text(GetLastError()));
   // WinHTTP's own time limits end these calls; the wait is only a backstop.
   const ULONGLONG backstop_ms = static_cast<ULONGLONG>(connect_ms) * 2 + static_cast<ULONGLONG>(stall_ms) + 5000;
-  DWORD error = outcome(
-      *x.get, WinHttpSendRequest(get, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context),
-      backstop_ms);
+  DWORD error =
+      outcome(*x.get, WinHttpSendRequest(get, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context),
+              backstop_ms);
   if (!error) error = outcome(*x.get, WinHttpReceiveResponse(get, nullptr), backstop_ms);
   if (error) {
     if (base::interrupting_signal()) throw fail(base::interruption());
@@ -257,14 +256,15 @@ exchange send_request(const std::string& address, const get_request& request,
     if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
         (error == ERROR_WINHTTP_SECURE_FAILURE &&
          x.get->secure_failure == WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR))
-      throw fail(base::message("%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
-                               "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
-                               error_text(error)));
+      throw fail(
+          base::message("%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
+                        "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
+                        error_text(error)));
     throw fail(error_text(error));
   }
   DWORD size = sizeof x.status;
-  WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                      WINHTTP_HEADER_NAME_BY_INDEX, &x.status, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                      &x.status, &size, WINHTTP_NO_HEADER_INDEX);
   if (is_followed_redirect(x.status)) {
     x.location = header_text(get, WINHTTP_QUERY_LOCATION).value_or("");
   }
@@ -308,9 +308,9 @@ void http_get(const std::string& address, const get_request& request, const tran
   // The stall rule of libcurl, measured here: fewer bytes than the limit's
   // seconds (one a second) over that many seconds fail the transfer. Each
   // read waits no longer than the window has left.
-  const std::string too_slow = base::message(
-      "timed out: Operation too slow. Less than 1 bytes/sec transferred the last %s seconds",
-      std::to_string(limits.stall_seconds));
+  const std::string too_slow =
+      base::message("timed out: Operation too slow. Less than 1 bytes/sec transferred the last %s seconds",
+                    std::to_string(limits.stall_seconds));
   const ULONGLONG stall_ms = static_cast<ULONGLONG>(limits.stall_seconds) * 1000;
   ULONGLONG window_start = GetTickCount64();
   std::int64_t window_bytes = 0;

@@ -24,10 +24,10 @@ void start_http();
 void stop_http() noexcept;
 
 struct get_request {
-  std::string user_agent;           // none sent when empty
+  std::string user_agent;  // none sent when empty
   bool error_status_fails = false;  // a final status other than 2xx fails
-  std::string progress_name;        // a progress line on a terminal when set
-  std::string progress_where;       // where the run is, before the name
+  std::string progress_name;  // a progress line on a terminal when set
+  std::string progress_where;  // where the run is, before the name
 };
 
 // GETs `address` (net/request_address.h) into `sink`, following redirects

@@ -70,8 +70,11 @@ TEST(HttpGet, AServerThatNeverAnswersTimesOut) {
   if (socket < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/page.html";
   const bool ended = ends_within(std::chrono::seconds(15), [address] {
-    EXPECT_THAT([&] { http_get(address, {}, stalling_after(1), {discard, nullptr, nullptr}, "fetching"); },
-                ThrowsMessage<base::failure>(HasSubstr("fetching " + address + ": timed out")));
+    EXPECT_THAT(
+        [&] {
+          http_get(address, {}, stalling_after(1), {discard, nullptr, nullptr}, "fetching");
+        },
+        ThrowsMessage<base::failure>(HasSubstr("fetching " + address + ": timed out")));
   });
   EXPECT_TRUE(ended) << "a stalled transfer went on past 15 seconds";
   if (ended) close(socket);
@@ -103,8 +106,11 @@ TEST(HttpGet, AHandshakeThatNeverEndsTimesOutWithLibcurlsWords) {
     net::transfer_limits limits;
     limits.connect_seconds = 1;
     const bool ended = ends_within(std::chrono::seconds(15), [address, limits, why = std::string(r.why)] {
-      EXPECT_THAT([&] { http_get(address, {}, limits, {discard, nullptr, nullptr}, "downloading"); },
-                  ThrowsMessage<base::failure>(testing::StrEq("downloading " + address + why)));
+      EXPECT_THAT(
+          [&] {
+            http_get(address, {}, limits, {discard, nullptr, nullptr}, "downloading");
+          },
+          ThrowsMessage<base::failure>(testing::StrEq("downloading " + address + why)));
     });
     if (before)
       setenv("https_proxy", kept.c_str(), 1);
@@ -123,8 +129,8 @@ int trickling_port(int bytes, std::chrono::milliseconds gap) {
   std::thread([s = s, bytes, gap] {
     const int client = accept(s, nullptr, nullptr);
     tests::read_request_head(client);
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) +
-                             "\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) + "\r\nConnection: close\r\n\r\n";
     ssize_t ignored = write(client, head.data(), head.size());
     for (int i = 0; i < bytes; ++i) {
       std::this_thread::sleep_for(gap);
@@ -153,8 +159,11 @@ TEST(HttpGet, ASlowTransferThatKeepsMovingGoesOn) {
 TEST(HttpGet, RefusesOtherSchemes) {
   for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/a", "gopher://127.0.0.1/"}) {
     SCOPED_TRACE(address);
-    EXPECT_THAT([&] { http_get(address, {}, {}, {discard, nullptr, nullptr}, "downloading"); },
-                ThrowsMessage<base::failure>(HasSubstr(std::string("downloading ") + address + ": ")));
+    EXPECT_THAT(
+        [&] {
+          http_get(address, {}, {}, {discard, nullptr, nullptr}, "downloading");
+        },
+        ThrowsMessage<base::failure>(HasSubstr(std::string("downloading ") + address + ": ")));
   }
 }
 

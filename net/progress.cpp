@@ -1,10 +1,10 @@
 #include "net/progress.h"
 
-#include "base/console.h"
-#include "base/visible.h"
-
 #include <algorithm>
 #include <cstdio>
+
+#include "base/console.h"
+#include "base/visible.h"
 
 namespace deckfetch::net {
 
@@ -63,8 +63,8 @@ progress start_progress(const std::string& name, const std::string& where) {
   return p;
 }
 
-std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes,
-                          std::int64_t total, double seconds) {
+std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes, std::int64_t total,
+                          double seconds) {
   std::string text = (where.empty() ? "" : where + " · ") + name + "  " + size_text(static_cast<double>(bytes));
   if (total > 0) text += " / " + size_text(static_cast<double>(total));
   if (seconds > 0) text += "  " + size_text(static_cast<double>(bytes) / seconds) + "/s";

@@ -10,7 +10,7 @@ namespace deckfetch::net {
 
 struct progress {
   std::string where;  // where the run is: "page 2/7 · template 4/20"
-  std::string name;   // the file being downloaded, cut to fit a line
+  std::string name;  // the file being downloaded, cut to fit a line
   bool on_terminal = false;
   bool drawn = false;
   std::chrono::steady_clock::time_point started, last_drawn;
@@ -30,7 +30,7 @@ void end_progress(progress& p) noexcept;
 
 // The text of the line: where the run is, the name, bytes so far, the total
 // when known, the rate.
-std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes,
-                          std::int64_t total, double seconds);
+std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes, std::int64_t total,
+                          double seconds);
 
 }  // namespace deckfetch::net

@@ -7,7 +7,8 @@ namespace {
 
 TEST(ProgressText, ShowsNameBytesTotalAndRate) {
   EXPECT_EQ("a.zip  512 B", progress_text("", "a.zip", 512, 0, 0));
-  EXPECT_EQ("page 2/7 · template 4/20 · a.zip  1.0 KiB", progress_text("page 2/7 · template 4/20", "a.zip", 1024, 0, 0));
+  EXPECT_EQ("page 2/7 · template 4/20 · a.zip  1.0 KiB",
+            progress_text("page 2/7 · template 4/20", "a.zip", 1024, 0, 0));
   EXPECT_EQ("a.zip  1.5 MiB / 3.0 MiB  768.0 KiB/s", progress_text("", "a.zip", 1572864, 3145728, 2));
   EXPECT_EQ("模板.zip  2.0 GiB  1.0 GiB/s", progress_text("", "模板.zip", 2147483648, -1, 2));
   // Past 4 GiB, where a 32-bit count would have wrapped.

@@ -95,8 +95,8 @@ proxy_route proxy_from_variable(const std::string& variable, const std::string& 
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (scheme.rfind("socks", 0) == 0)
       // TRANSLATORS: the variable (http_proxy, https_proxy), then the proxy's scheme.
-      throw base::failure(base::message("%s names a SOCKS proxy (%s://): WinHTTP speaks to HTTP proxies only",
-                                        variable, scheme));
+      throw base::failure(
+          base::message("%s names a SOCKS proxy (%s://): WinHTTP speaks to HTTP proxies only", variable, scheme));
     rest.erase(0, at + 3);
   }
   rest = rest.substr(0, rest.find('/'));
@@ -214,8 +214,7 @@ proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const
   // A host that no_proxy names is reached directly, with no credentials
   // that a 407 from it could draw.
   const char* no_proxy = std::getenv("no_proxy");
-  if (environment.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && no_proxy &&
-      bypasses_proxy(base::narrow(host), no_proxy))
+  if (environment.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && no_proxy && bypasses_proxy(base::narrow(host), no_proxy))
     return {};
   return remembered_route(
       memory, origin, environment, windows_has_automatic_proxy(), [] { return read_user_settings(); },

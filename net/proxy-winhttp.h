@@ -27,8 +27,8 @@ struct proxy_route {
 // The user's own proxy settings, kept by Internet Options
 // (WinHttpGetIEProxyConfigForCurrentUser).
 struct user_proxy_settings {
-  bool auto_detect = false;    // look for a proxy script on the network (WPAD)
-  std::wstring script;         // the address of a proxy script (PAC)
+  bool auto_detect = false;  // look for a proxy script on the network (WPAD)
+  std::wstring script;  // the address of a proxy script (PAC)
   std::wstring proxy, bypass;  // a fixed proxy, and the addresses that skip it
 };
 

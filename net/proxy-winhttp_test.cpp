@@ -36,13 +36,25 @@ TEST(ChooseRoute, TakesWhatBrowsersTakeInTheirOrder) {
   const row rows[] = {
       {"http_proxy first", from_environment, true, fixed, from_script, from_environment, false, false},
       {"http_proxy on Windows 7", from_environment, false, fixed, from_script, from_environment, false, false},
-      {"Windows 8.1 applies the user's settings itself", none, true, fixed, from_script,
-       {WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, L"", L""}, false, false},
+      {"Windows 8.1 applies the user's settings itself",
+       none,
+       true,
+       fixed,
+       from_script,
+       {WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, L"", L""},
+       false,
+       false},
       {"a script found on the network", none, false, detect, from_script, from_script, true, true},
       {"a script at an address", none, false, at_address, from_script, from_script, true, true},
       {"a script that says DIRECT", none, false, detect_then_fixed, none, none, true, true},
-      {"no script found: the fixed proxy", none, false, detect_then_fixed, std::nullopt,
-       {WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"corp:80", L"<local>"}, true, true},
+      {"no script found: the fixed proxy",
+       none,
+       false,
+       detect_then_fixed,
+       std::nullopt,
+       {WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"corp:80", L"<local>"},
+       true,
+       true},
       {"the fixed proxy and its bypass list", none, false, fixed, from_script, fixed_route, true, false},
       {"nothing set: direct", none, false, {}, from_script, none, true, false},
   };
@@ -108,8 +120,8 @@ TEST(RememberedRoute, ChoosesOnceForEachOriginAndLooksForAMissingScriptOnce) {
   struct step {
     const char* origin;
     std::optional<proxy_route> script;  // what the script answers, if asked
-    const wchar_t* expected;            // the route's proxy
-    int reads, asks;                    // of the user's settings and the script, so far
+    const wchar_t* expected;  // the route's proxy
+    int reads, asks;  // of the user's settings and the script, so far
   };
   const step found[] = {
       {"http://site:80", from_script, L"script-proxy:8080", 1, 1},

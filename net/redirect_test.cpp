@@ -81,8 +81,9 @@ TEST(NextHop, FollowsUpToTheLimitToHttpAndHttpsOnly) {
   const std::string page = "http://a/b/c.html";
   EXPECT_EQ("http://a/b/d.html", next_hop(page, "d.html", 0, 5, "fetching"));
   EXPECT_EQ("https://h/x", next_hop(page, "https://h/x", 4, 5, "fetching"));
-  EXPECT_THAT([&] { next_hop(page, "d.html", 5, 5, "fetching " + page); },
-              ThrowsMessage<base::failure>("fetching " + page + ": too many redirects: Maximum (5) redirects followed"));
+  EXPECT_THAT(
+      [&] { next_hop(page, "d.html", 5, 5, "fetching " + page); },
+      ThrowsMessage<base::failure>("fetching " + page + ": too many redirects: Maximum (5) redirects followed"));
   EXPECT_THAT([&] { next_hop(page, "file:///etc/hostname", 0, 5, "fetching " + page); },
               ThrowsMessage<base::failure>("fetching " + page + ": redirect to another scheme: file:///etc/hostname"));
 }

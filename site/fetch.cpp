@@ -1,8 +1,8 @@
 #include "site/fetch.h"
 
 #include "base/messages.h"
-#include "site/gbk.h"
 #include "net/http.h"
+#include "site/gbk.h"
 
 namespace deckfetch::site {
 

@@ -1,13 +1,13 @@
 #include "site/gbk.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
 
 #include "base/failure.h"
 #include "base/messages.h"
@@ -20,8 +20,8 @@ using converter = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
 
 // ICU's default substitute for a bad byte in some code pages is U+001A;
 // pages must get U+FFFD.
-void to_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*,
-                              int32_t, UConverterCallbackReason reason, UErrorCode* status) {
+void to_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                              UConverterCallbackReason reason, UErrorCode* status) {
   if (reason > UCNV_IRREGULAR) return;
   static const UChar replacement = 0xFFFD;
   *status = U_ZERO_ERROR;

@@ -31,8 +31,8 @@ std::vector<std::string> sample_rows() {
     }
     rows.push_back(row);
   }
-  for (const char* bad : {"\x81\x20", "\x81\x39z", "\x81\x7f", "a\x81", "\xfe",
-                          "\x81\x81\x40", "\x81\x30\x81\x30", "\xc4\xa9\xd2"})
+  for (const char* bad :
+       {"\x81\x20", "\x81\x39z", "\x81\x7f", "a\x81", "\xfe", "\x81\x81\x40", "\x81\x30\x81\x30", "\xc4\xa9\xd2"})
     rows.push_back(bad);
   return rows;
 }

@@ -1,7 +1,8 @@
+#include "site/gbk.h"
+
 #include <windows.h>
 
 #include "base/failure.h"
-#include "site/gbk.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::site {

@@ -14,7 +14,9 @@ TEST(DecodeGbk, TurnsGbkIntoUtf8) {
       {"", ""},
       {"<a href='x'>", "<a href='x'>"},
       {"\xc4\xa9\xd2\xb3", "末页"},
-      {"\xb5\xda\xd2\xbb" "PPT", "第一PPT"},
+      {"\xb5\xda\xd2\xbb"
+       "PPT",
+       "第一PPT"},
       {"\xa3\xa8\xa3\xa9", "（）"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
       {"\r\n", "\r\n"},
@@ -28,7 +30,11 @@ TEST(DecodeGbk, TurnsGbkIntoUtf8) {
 TEST(DecodeGbk, BadBytesBecomeReplacementCharacters) {
   // A lead byte with no valid second byte, or at the end, is one bad byte;
   // the byte after it is read anew.
-  EXPECT_EQ("a\xef\xbf\xbd\x7f" "b", decode_gbk("a\x81\x7f" "b"));
+  EXPECT_EQ(
+      "a\xef\xbf\xbd\x7f"
+      "b",
+      decode_gbk("a\x81\x7f"
+                 "b"));
   EXPECT_EQ("\xef\xbf\xbd z", decode_gbk("\x81 z"));
   EXPECT_EQ("a\xef\xbf\xbd", decode_gbk("a\xc4"));
 }

@@ -19,9 +19,9 @@ namespace {
 // can match either, so the search moves on to the next line.
 
 struct atom {
-  bool any;          // "." : one character but a line feed
+  bool any;  // "." : one character but a line feed
   std::string text;  // otherwise: these bytes
-  size_t rare = 0;   // the offset in `text` of its rarest byte
+  size_t rare = 0;  // the offset in `text` of its rarest byte
 };
 
 struct mark {
@@ -45,8 +45,7 @@ bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // sequence counts as one character of its own.
 size_t char_length(std::string_view text, size_t pos) {
   const auto c = static_cast<unsigned char>(text[pos]);
-  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                  : c >= 0xF0 && c < 0xF5 ? 4 : 1;
+  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 1;
   if (pos + length > text.size()) return 1;
   for (size_t i = 1; i < length; ++i)
     if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
@@ -61,8 +60,7 @@ int commonness(unsigned char b) {
   if (b == ' ' || b == '<' || b == '>' || b == '/' || b == '"' || b == '=' || b == '.') return 8;
   if (b >= 0xE4 && b <= 0xE9) return 7;  // leads of most Chinese characters
   if (b >= '0' && b <= '9') return 6;
-  if ((b >= 'A' && b <= 'Z') || b == '\n' || b == '\r' || b == '\t' || b == '-' || b == ':' || b == ';')
-    return 5;
+  if ((b >= 'A' && b <= 'Z') || b == '\n' || b == '\r' || b == '\t' || b == '-' || b == ':' || b == ';') return 5;
   if (b >= 0x80 && b <= 0xBF) return 4;
   return 2;
 }
@@ -71,15 +69,12 @@ compiled_rule compile(std::string_view rule) {
   compiled_rule r;
   r.pieces.emplace_back();
   bool opened = false, closed = false, in_literal = false;
-  const auto fail = [&](const std::string& why) {
-    return base::failure(base::message("rule \"%s\": %s", rule, why));
-  };
+  const auto fail = [&](const std::string& why) { return base::failure(base::message("rule \"%s\": %s", rule, why)); };
   for (size_t i = 0; i < rule.size();) {
     auto& atoms = r.pieces.back();
     const char c = rule[i];
     if (c == '(' || c == ')') {
-      if (c == '(' ? opened : !opened || closed)
-        throw fail(base::message("needs exactly one \"(\" before one \")\""));
+      if (c == '(' ? opened : !opened || closed) throw fail(base::message("needs exactly one \"(\" before one \")\""));
       (c == '(' ? r.open : r.close) = {r.pieces.size() - 1, atoms.size()};
       (c == '(' ? opened : closed) = true;
       in_literal = false;
@@ -147,16 +142,14 @@ size_t find_literal(std::string_view text, const atom& a, size_t from, size_t li
 
 // The end of `atoms` matched at `pos`, or nothing when they do not match
 // there before `limit`.
-std::optional<size_t> match_at(const std::vector<atom>& atoms, std::string_view text, size_t pos,
-                               size_t limit) {
+std::optional<size_t> match_at(const std::vector<atom>& atoms, std::string_view text, size_t pos, size_t limit) {
   for (const atom& a : atoms) {
     if (a.any) {
       if (pos >= limit || text[pos] == '\n') return std::nullopt;
       pos += char_length(text, pos);
       if (pos > limit) return std::nullopt;
     } else {
-      if (a.text.size() > limit - pos || text.compare(pos, a.text.size(), a.text) != 0)
-        return std::nullopt;
+      if (a.text.size() > limit - pos || text.compare(pos, a.text.size(), a.text) != 0) return std::nullopt;
       pos += a.text.size();
     }
   }
@@ -164,8 +157,7 @@ std::optional<size_t> match_at(const std::vector<atom>& atoms, std::string_view 
 }
 
 // The earliest place at or after `from` where `atoms` match, ending by `limit`.
-std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view text, size_t from,
-                               size_t limit) {
+std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view text, size_t from, size_t limit) {
   size_t leading_any = 0;
   while (leading_any < atoms.size() && atoms[leading_any].any) ++leading_any;
   if (leading_any == atoms.size()) {
@@ -187,9 +179,7 @@ std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view 
         break;
       }
       --p;
-      for (int back = 0; back < 3 && p > from && is_continuation(static_cast<unsigned char>(text[p]));
-           ++back)
-        --p;
+      for (int back = 0; back < 3 && p > from && is_continuation(static_cast<unsigned char>(text[p])); ++back) --p;
     }
     if (room)
       if (const auto end = match_at(atoms, text, p, limit)) return span{p, *end};
@@ -198,8 +188,7 @@ std::optional<span> find_piece(const std::vector<atom>& atoms, std::string_view 
   return std::nullopt;
 }
 
-size_t offset_of(const mark& m, const compiled_rule& r, const std::vector<span>& places,
-                 std::string_view text) {
+size_t offset_of(const mark& m, const compiled_rule& r, const std::vector<span>& places, std::string_view text) {
   size_t pos = places[m.piece].begin;
   const auto& atoms = r.pieces[m.piece];
   for (size_t i = 0; i < m.atom; ++i) pos += atoms[i].any ? char_length(text, pos) : atoms[i].text.size();
@@ -242,7 +231,7 @@ std::vector<std::string> find_all(std::string_view rule, std::string_view text) 
     captures.emplace_back(text.substr(begin, end - begin));
     const size_t match_end = places.back().end;
     // An empty match would be found again at the same place.
-    pos = match_end > first->begin ? match_end
+    pos = match_end > first->begin  ? match_end
           : match_end < text.size() ? match_end + char_length(text, match_end)
                                     : text.size() + 1;
   }

@@ -29,8 +29,7 @@ std::vector<std::string> find_all(std::string_view rule, std::string_view text);
 // more when an earlier link of the same line opens the same way.
 inline constexpr std::string_view last_page_rule = "<a href='ppt_.*?_(.*?).html'>末页</a>";
 // A template on a listing page; captures its detail reference.
-inline constexpr std::string_view detail_link_rule =
-    "<h2><a href=\"(.*?)\" target=\"_blank\">.*?</a></h2>";
+inline constexpr std::string_view detail_link_rule = "<h2><a href=\"(.*?)\" target=\"_blank\">.*?</a></h2>";
 // A download on a detail page; captures the download link.
 inline constexpr std::string_view download_link_rule =
     "<a href=\"(.*?)\" target=\"_blank\"> 第一PPT素材下载（网通电信双线） </a>";

@@ -1,11 +1,11 @@
 #include "site/rules.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <random>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/failure.h"
 #include "tests/re2_oracle.h"
@@ -26,8 +26,7 @@ TEST(FindAll, LastPageRule) {
       {"<a href='ppt_jianjie_23.html'>末页</a>", {"23"}},
       {"<a href='ppt_a_b_23.html'>末页</a>", {"b_23"}},
       {"x\n<a href='ppt_j_5.html'>末页</a>\r\n<a href='ppt_j_3.html'>末页</a>\r\n", {"5", "3"}},
-      {"<a href='ppt_j_2.html'>2</a> <a href='ppt_j_9.html'>末页</a>",
-       {"2.html'>2</a> <a href='ppt_j_9"}},
+      {"<a href='ppt_j_2.html'>2</a> <a href='ppt_j_9.html'>末页</a>", {"2.html'>2</a> <a href='ppt_j_9"}},
       {"<a href='ppt_j_9.html'>末\n页</a>", {}},
       {"<a href='ppt_j_9xhtml'>末页</a>", {"9"}},  // "." of ".html" is any character
       {"<a href='ppt_j_9\rhtml'>末页</a>", {"9"}},
@@ -65,8 +64,7 @@ TEST(FindAll, HarvestRules) {
        "<a href=\"x\" target=\"_blank\">other</a> <a href=\"http://d/soft/1.zip\" target=\"_blank\"> "
        "第一PPT素材下载（网通电信双线） </a>",
        {"x\" target=\"_blank\">other</a> <a href=\"http://d/soft/1.zip"}},
-      {download_link_rule,
-       "<a href=\"http://d/soft/1.zip\" target=\"_blank\">第一PPT素材下载（网通电信双线）</a>", {}},
+      {download_link_rule, "<a href=\"http://d/soft/1.zip\" target=\"_blank\">第一PPT素材下载（网通电信双线）</a>", {}},
       {title_rule, "<h1>一</h1><h1>二 &amp; <b>三</b></h1>", {"一", "二 &amp; <b>三</b>"}},
       {title_rule, "<h1></h1>", {""}},
   };

@@ -22,8 +22,7 @@ void append_quoted(std::string& out, std::string_view link) {
 
 }  // namespace
 
-std::string completion_line(const std::vector<std::string>& links, std::string_view title,
-                            bool visible_title) {
+std::string completion_line(const std::vector<std::string>& links, std::string_view title, bool visible_title) {
   std::string line = "[";
   for (size_t i = 0; i < links.size(); ++i) {
     if (i > 0) line += ", ";

@@ -20,8 +20,8 @@ using tests::WindowsFiles;
 
 TEST_F(WindowsFiles, FailuresAreSaidInWindowsOwnWords) {
   const std::string path = root() + "/held.zip";
-  const HANDLE held = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held =
+      CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   EXPECT_EQ(nullptr, open_for_reading(path));
   EXPECT_EQ("another program has the file open (Windows error 32)", failure_reason());

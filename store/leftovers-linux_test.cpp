@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "store/temporary_file.h"
 #include "store/names.h"
+#include "store/temporary_file.h"
 
 namespace deckfetch::store {
 namespace {
@@ -20,20 +20,16 @@ TEST(RemoveLeftovers, OnlyUnheldTemporaryFilesGo) {
   ASSERT_NE(nullptr, mkdtemp(pattern));
   const std::string folder = std::string(pattern) + "/";
   const std::string kept[] = {
-      "notes.deckfetch-4000000-0.part",   // ends with the temporary form
-      ".deckfetch-4000000-0.part.zip",    // begins with it
-      "a.deckfetch-4000000-0.part.b",     // holds it
-      ".deckfetch-4000000-0.partial",
-      ".deckfetch--0.part",
-      ".deckfetch-4000000-.part",
-      ".deckfetch-x-0.part",
-      "deckfetch-4000000-0.part",
-      "模板.zip",
+      "notes.deckfetch-4000000-0.part",  // ends with the temporary form
+      ".deckfetch-4000000-0.part.zip",  // begins with it
+      "a.deckfetch-4000000-0.part.b",  // holds it
+      ".deckfetch-4000000-0.partial",   ".deckfetch--0.part", ".deckfetch-4000000-.part", ".deckfetch-x-0.part",
+      "deckfetch-4000000-0.part",       "模板.zip",
   };
   const std::string gone[] = {
-      ".deckfetch-4000000-0.part",                      // a run that ended
-      temporary_name(process_id(), 5),                  // this run's own, closed
-      temporary_name(1, 0),                             // process 1 may run: the lock tells
+      ".deckfetch-4000000-0.part",  // a run that ended
+      temporary_name(process_id(), 5),  // this run's own, closed
+      temporary_name(1, 0),  // process 1 may run: the lock tells
   };
   for (const std::string& name : kept) std::ofstream(folder + name) << "x";
   for (const std::string& name : gone) std::ofstream(folder + name) << "x";

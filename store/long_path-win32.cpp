@@ -1,9 +1,10 @@
+#include "store/long_path-win32.h"
+
 #include <windows.h>
 
 #include <string_view>
 
 #include "base/utf16-win32.h"
-#include "store/long_path-win32.h"
 
 namespace deckfetch::store {
 

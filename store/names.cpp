@@ -64,8 +64,7 @@ std::string_view cut(std::string_view text, size_t length, size_t units) {
 std::string extension_of(std::string_view link) {
   constexpr std::string_view soft = "/soft/";
   const size_t at = link.find(soft);
-  if (at == std::string_view::npos)
-    throw base::failure(base::message("download link %s holds no \"/soft/\"", link));
+  if (at == std::string_view::npos) throw base::failure(base::message("download link %s holds no \"/soft/\"", link));
   std::string_view part = link.substr(at + soft.size());
   part = part.substr(0, part.find(soft));
   const size_t dot = part.find('.');

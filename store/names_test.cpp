@@ -31,8 +31,8 @@ TEST(ExtensionOf, TakesTextBetweenFirstAndSecondDot) {
 }
 
 TEST(ExtensionOf, RejectsLinksWithoutSoftOrDot) {
-  for (const char* link : {"http://h/files/a.zip", "http://h/soft/2001/readme",
-                           "http://h/soft/2001/x/soft/a.zip", "http://h/SOFT/a.zip"}) {
+  for (const char* link : {"http://h/files/a.zip", "http://h/soft/2001/readme", "http://h/soft/2001/x/soft/a.zip",
+                           "http://h/SOFT/a.zip"}) {
     SCOPED_TRACE(link);
     EXPECT_THAT([&] { extension_of(link); }, ThrowsMessage<base::failure>(HasSubstr(link)));
   }
@@ -99,13 +99,13 @@ TEST(FileName, CutsLongNamesAtACharacterBoundary) {
   // the title goes first, down to its first whole character, then the extension
   EXPECT_EQ("t." + std::string(253, 'e'), file_name("t", std::string(400, 'e')));
   EXPECT_EQ("T." + std::string(253, 'z'), file_name("Tail", std::string(300, 'z')));
-  EXPECT_EQ("模." + std::string(name_limit - platform_name_length("模."), 'z'), file_name("模板", std::string(300, 'z')));
+  EXPECT_EQ("模." + std::string(name_limit - platform_name_length("模."), 'z'),
+            file_name("模板", std::string(300, 'z')));
   EXPECT_EQ("T (2)." + std::string(249, 'z'), file_name("T", std::string(300, 'z'), 2));
   EXPECT_EQ("_." + std::string(253, 'z'), file_name("/x", std::string(300, 'z')));
   EXPECT_EQ(".." + std::string(253, 'z'), file_name(".x", std::string(300, 'z')));
   EXPECT_EQ("." + std::string(254, 'z'), file_name("", std::string(300, 'z')));
-  EXPECT_EQ(std::string(50, 't') + "." + std::string(204, 'e'),
-            file_name(std::string(50, 't'), std::string(204, 'e')));
+  EXPECT_EQ(std::string(50, 't') + "." + std::string(204, 'e'), file_name(std::string(50, 't'), std::string(204, 'e')));
   EXPECT_EQ(std::string(46, 't') + " (2)." + std::string(204, 'e'),
             file_name(std::string(50, 't'), std::string(204, 'e'), 2));
 }

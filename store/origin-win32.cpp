@@ -32,8 +32,8 @@ void mark_origin(const std::string& path, const std::string& link, const std::st
     if (h == INVALID_HANDLE_VALUE) return;
     const std::string text = zone_identifier(link, referrer);
     DWORD written = 0;
-    const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size();
+    const bool ok =
+        WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
     CloseHandle(h);
     if (!ok) DeleteFileW(stream.c_str());  // no half mark
   } catch (...) {  // out of memory: unmarked

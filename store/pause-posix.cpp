@@ -32,8 +32,7 @@ void pause_seconds(int seconds) {
   waiting = before;
   for (const int s : caught) sigdelset(&waiting, s);
   const double end = seconds_now() + seconds;
-  for (double left = end - seconds_now(); left > 0 && !base::interrupting_signal();
-       left = end - seconds_now()) {
+  for (double left = end - seconds_now(); left > 0 && !base::interrupting_signal(); left = end - seconds_now()) {
     const auto whole = static_cast<time_t>(left);
     const timespec wait{whole, static_cast<long>((left - static_cast<double>(whole)) * 1e9)};
     pselect(0, nullptr, nullptr, nullptr, &wait, &waiting);

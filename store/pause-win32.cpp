@@ -1,10 +1,11 @@
+#include "store/pause.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
 #include "base/interrupt.h"
 #include "base/messages.h"
-#include "store/pause.h"
 
 namespace deckfetch::store {
 

@@ -43,8 +43,8 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
 }  // namespace
 
 std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
-                          std::string_view title, std::string_view extension,
-                          const net::transfer_limits& limits, const std::string& progress_where) {
+                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
+                          const std::string& progress_where) {
   // TRANSLATORS: a file name and a folder, before why storing failed.
   const auto storing = [&](const std::string& name) { return base::message("storing %s in %s", name, folder); };
   const std::string first_name = file_name(title, extension);
@@ -69,8 +69,8 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   std::setvbuf(temp.file, write_buffer.data(), _IOFBF, write_buffer.size());
   file_sink sink{&temp, &storing_first, {}};
   // TRANSLATORS: stands before a download link in a failure.
-  net::http_get(link, {{}, true, first_name, progress_where}, limits,
-                {write_to_file, &sink, &sink.error}, base::message("downloading"));
+  net::http_get(link, {{}, true, first_name, progress_where}, limits, {write_to_file, &sink, &sink.error},
+                base::message("downloading"));
   // The mark before the sync, and both before the name: a file that has
   // its name is whole and marked. The name on the disk before the caller
   // reports the file as stored.
@@ -79,11 +79,10 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   // What the disk holds is what came, whatever the C runtime or the file
   // system made of it.
   if (const std::int64_t size = stored_size(temp); size != sink.received)
-    throw base::failure(base::message(
-        "%s: %s", storing_first,
-        size < 0 ? failure_reason()
-                 : base::message("the file holds %s of the %s bytes received", std::to_string(size),
-                                 std::to_string(sink.received))));
+    throw base::failure(base::message("%s: %s", storing_first,
+                                      size < 0 ? failure_reason()
+                                               : base::message("the file holds %s of the %s bytes received",
+                                                               std::to_string(size), std::to_string(sink.received))));
 
   for (unsigned n = 1; n <= name_tries; ++n) {
     const std::string name = file_name(title, extension, n);

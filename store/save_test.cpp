@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "store/temporary_file.h"
 #include "store/names.h"
+#include "store/temporary_file.h"
 #include "tests/loopback.h"
 
 namespace deckfetch::store {
@@ -40,9 +40,9 @@ std::string serving(const std::string& body, long length = -1) {
   std::thread([s = s, body, length] {
     const int client = accept(s, nullptr, nullptr);
     tests::read_request_head(client);
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " +
-                               std::to_string(length < 0 ? static_cast<long>(body.size()) : length) +
-                               "\r\nConnection: close\r\n\r\n" + body;
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length < 0 ? static_cast<long>(body.size()) : length) +
+        "\r\nConnection: close\r\n\r\n" + body;
     for (size_t at = 0; at < answer.size();) {
       const ssize_t n = write(client, answer.data() + at, answer.size() - at);
       if (n <= 0) break;
@@ -157,8 +157,9 @@ TEST_F(SaveDownload, WhenEveryNameIsTakenTheRunFailsNamingTheLastOne) {
   for (unsigned n = 1; n <= name_tries; ++n) std::ofstream(folder_ + file_name("模板", "zip", n)) << "other";
   const std::string link = serving("new");
   if (link.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
-  EXPECT_THAT([&] { save(link); }, ThrowsMessage<base::failure>(HasSubstr(
-                                       "storing 模板.zip in " + folder_ + ": every name up to 模板 (1000).zip is taken")));
+  EXPECT_THAT([&] { save(link); },
+              ThrowsMessage<base::failure>(
+                  HasSubstr("storing 模板.zip in " + folder_ + ": every name up to 模板 (1000).zip is taken")));
   EXPECT_EQ(name_tries, files().size()) << "no temporary file left";
   std::filesystem::remove(folder_ + "模板 (1000).zip");
   const std::string again = serving("new");
@@ -189,8 +190,8 @@ TEST_F(SaveDownload, ATemporaryNameAnotherRunHoldsIsPassedOver) {
 TEST_F(SaveDownload, AFolderWhereNoFileCanBeMadeIsNamedWithTheFile) {
   const std::string absent = folder_ + "absent/";
   EXPECT_THAT([&] { save_download("http://127.0.0.1:9/soft/a.zip", "", absent, "模板", "zip", limits_); },
-              ThrowsMessage<base::failure>(AllOf(HasSubstr("storing 模板.zip in " + absent + ": No such file"),
-                                                 Not(HasSubstr(".part")))));
+              ThrowsMessage<base::failure>(
+                  AllOf(HasSubstr("storing 模板.zip in " + absent + ": No such file"), Not(HasSubstr(".part")))));
 }
 
 }  // namespace

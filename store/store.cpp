@@ -39,9 +39,8 @@ void make_folder(const std::string& folder) {
 
 }  // namespace
 
-void store_download(const std::string& link, const std::string& title,
-                    const std::vector<std::string>& links, const std::string& referrer,
-                    const net::transfer_limits& limits, std::ostream& out,
+void store_download(const std::string& link, const std::string& title, const std::vector<std::string>& links,
+                    const std::string& referrer, const net::transfer_limits& limits, std::ostream& out,
                     const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!net::is_http_address(link))
@@ -58,8 +57,7 @@ void store_download(const std::string& link, const std::string& title,
   // file the line below reports as stored carries it.
   save_download(link, referrer, folder, title, extension, limits, progress_where);
   base::write_output(out, completion_line(links, title, base::output_is_terminal()) + base::line_end);
-  pause_seconds(folder_was_there ? pause_seconds_after_download
-                                 : pause_seconds_after_new_folder);
+  pause_seconds(folder_was_there ? pause_seconds_after_download : pause_seconds_after_new_folder);
 }
 
 }  // namespace deckfetch::store

@@ -15,9 +15,8 @@ namespace deckfetch::store {
 // completion line with all of `links` to `out` and pauses (store/pace.h).
 // Throws failure, before anything is written, when extension_of(`link`)
 // does (an empty extension passes) or `link` is not an http or https address.
-void store_download(const std::string& link, const std::string& title,
-                    const std::vector<std::string>& links, const std::string& referrer,
-                    const net::transfer_limits& limits, std::ostream& out,
+void store_download(const std::string& link, const std::string& title, const std::vector<std::string>& links,
+                    const std::string& referrer, const net::transfer_limits& limits, std::ostream& out,
                     const std::string& progress_where = {});
 
 }  // namespace deckfetch::store

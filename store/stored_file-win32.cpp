@@ -18,9 +18,9 @@ std::FILE* open_for_reading(const std::string& path) {
 bool sync_stored(const std::string& path) {
   // FlushFileBuffers takes a handle with write access, which a read-only
   // file, or one another program holds without sharing it, refuses.
-  const HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return true;
   const bool flushed = FlushFileBuffers(h);
   const DWORD error = GetLastError();

@@ -23,8 +23,8 @@ TEST_F(WindowsFiles, AStoredFileThatCannotBeWrittenIsTakenAsItStands) {
   ASSERT_TRUE(SetFileAttributesW(long_path(path).c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(sync_stored(path)) << "read-only";
   ASSERT_TRUE(SetFileAttributesW(long_path(path).c_str(), FILE_ATTRIBUTE_NORMAL));
-  const HANDLE held = CreateFileW(long_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held =
+      CreateFileW(long_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   EXPECT_TRUE(sync_stored(path)) << "held without sharing";
   CloseHandle(held);

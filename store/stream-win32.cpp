@@ -13,8 +13,8 @@ namespace deckfetch::store {
 
 std::FILE* open_stream(const std::string& path, DWORD access, DWORD share, DWORD disposition, int flags,
                        const char* mode) {
-  const HANDLE h = CreateFileW(long_path(path).c_str(), access, share, nullptr, disposition,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(long_path(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = errno_for(GetLastError());
     return nullptr;

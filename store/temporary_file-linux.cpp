@@ -1,3 +1,5 @@
+#include "store/temporary_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "store/temporary_file.h"
 
 // What only Linux has: renaming without replacing, open file description
 // locks and syncing a whole file system. A port to another POSIX system
@@ -32,7 +33,8 @@ bool no_locks_here(int error) { return error == ENOLCK || error == EINVAL || err
 
 // Whether `path` still names the file open as `fd`.
 bool still_named(int fd, const std::string& path) {
-  struct stat open_one {}, named {};
+  struct stat open_one {
+  }, named{};
   return fstat(fd, &open_one) == 0 && lstat(path.c_str(), &named) == 0 && open_one.st_dev == named.st_dev &&
          open_one.st_ino == named.st_ino;
 }
@@ -129,8 +131,7 @@ void remove_unless_held(const std::string& path) noexcept {
   const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat s {};
-  if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && lock_whole(fd) == 0 && still_named(fd, path))
-    unlink(path.c_str());
+  if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && lock_whole(fd) == 0 && still_named(fd, path)) unlink(path.c_str());
   close(fd);
 }
 

@@ -1,23 +1,22 @@
+#include "store/temporary_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-
-#include "store/temporary_file.h"
 
 // What every POSIX system does alike is here; what only Linux has is in
 // store/temporary_file-linux.cpp.
 
 namespace deckfetch::store {
 
-size_t write_temporary(temporary_file& t, const char* data, size_t size) {
-  return std::fwrite(data, 1, size, t.file);
-}
+size_t write_temporary(temporary_file& t, const char* data, size_t size) { return std::fwrite(data, 1, size, t.file); }
 
 bool sync_temporary(temporary_file& t) { return std::fflush(t.file) == 0 && fsync(fileno(t.file)) == 0; }
 
 bool same_file(std::FILE* a, std::FILE* b) {
-  struct stat x {}, y {};
+  struct stat x {
+  }, y{};
   return fstat(fileno(a), &x) == 0 && fstat(fileno(b), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 

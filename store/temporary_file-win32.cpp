@@ -1,3 +1,5 @@
+#include "store/temporary_file.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,7 +16,6 @@
 #include "store/file_failure-win32.h"
 #include "store/long_path-win32.h"
 #include "store/stream-win32.h"
-#include "store/temporary_file.h"
 
 namespace deckfetch::store {
 
@@ -71,7 +72,7 @@ DWORD rename_held(HANDLE h, const std::wstring& long_form) {
   info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
   return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) ? ERROR_SUCCESS
-                                                                                                  : GetLastError();
+                                                                                                : GetLastError();
 }
 
 // The last part of `path`, after its last "\".

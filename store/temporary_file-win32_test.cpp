@@ -1,5 +1,8 @@
 #include "store/temporary_file.h"
 
+#include <io.h>
+#include <windows.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -12,9 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <io.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@ namespace deckfetch::store {
 // machine too, where the folder's locks or sharing reach that far).
 struct temporary_file {
   std::FILE* file = nullptr;  // nullptr once closed
-  std::string path;           // empty once placed or discarded
+  std::string path;  // empty once placed or discarded
 };
 
 // Creates the file at `path`, which must not exist, for writing and reading

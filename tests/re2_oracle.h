@@ -2,11 +2,11 @@
 // our own matcher is checked against.
 #pragma once
 
-#include <re2/re2.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <re2/re2.h>
 
 namespace deckfetch::tests {
 
@@ -18,8 +18,7 @@ inline std::string as_re2(std::string_view rule) {
     if (rule.substr(i, 3) == ".*?") {
       out += ".*?";
       i += 3;
-    } else if (rule[i] == '.' || rule[i] == '(' || rule[i] == ')' ||
-               static_cast<unsigned char>(rule[i]) >= 0x80) {
+    } else if (rule[i] == '.' || rule[i] == '(' || rule[i] == ')' || static_cast<unsigned char>(rule[i]) >= 0x80) {
       out += rule[i++];
     } else {
       out += re2::RE2::QuoteMeta(std::string(1, rule[i++]));

@@ -1,12 +1,12 @@
 // Any answer line: reading it never crashes, and agrees with the rule stated
 // on its own: Unicode white space, then an optional sign, then digits with
 // single underscores between them, then white space; entry 1 to 60 or none.
+#include <cstdint>
+#include <string>
+
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-
-#include <cstdint>
-#include <string>
 
 #include "app/menu.h"
 #include "app/whole_number.h"

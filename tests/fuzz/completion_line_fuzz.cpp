@@ -33,8 +33,7 @@ bool read_list(const std::string& line, std::vector<std::string>* links, size_t*
       if (++i >= line.size()) return false;
       if (line[i] == '\'' || line[i] == '\\') {
         link += line[i];
-      } else if (line[i] == 'x' && i + 2 < line.size() && hex_value(line[i + 1]) >= 0 &&
-                 hex_value(line[i + 2]) >= 0) {
+      } else if (line[i] == 'x' && i + 2 < line.size() && hex_value(line[i + 1]) >= 0 && hex_value(line[i + 2]) >= 0) {
         const int value = hex_value(line[i + 1]) * 16 + hex_value(line[i + 2]);
         if (value >= 0x80) link += '\xc2';  // C1 controls stand for U+0080 to U+009F
         link += static_cast<char>(value);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/failure.h"
-#include "store/platform_names.h"
 #include "store/names.h"
+#include "store/platform_names.h"
 #include "tests/fuzz/valid_utf8.h"
 
 using namespace deckfetch;
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!tests::valid_utf8(title) || !tests::valid_utf8(link)) return 0;
   for (unsigned n : {1u, 2u, 1000u}) {
     const std::string name = store::file_name(title, extension, n);
-    if (name.empty() || store::platform_name_length(name) > store::name_limit || !tests::valid_utf8(name)) __builtin_trap();
+    if (name.empty() || store::platform_name_length(name) > store::name_limit || !tests::valid_utf8(name))
+      __builtin_trap();
     if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) __builtin_trap();
     if (name == "." || name == "..") __builtin_trap();
     if (store::temporary_name_process(name)) __builtin_trap();

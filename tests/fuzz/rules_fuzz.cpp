@@ -3,10 +3,10 @@
 //
 // The first bytes spell the rule: each picks an item of the notation, and
 // two of them say where the group opens and closes; the rest is the text.
-#include <re2/re2.h>
-
 #include <cstdint>
 #include <string>
+
+#include <re2/re2.h>
 
 #include "site/rules.h"
 #include "tests/fuzz/valid_utf8.h"
@@ -17,8 +17,8 @@ using namespace deckfetch;
 namespace {
 
 const char* const literals[] = {"a", "b", "<", ">", "'", "\"", "_", "末", "页", "（", "\r", " ", "=", "/"};
-const char* const items[] = {".", ".*?", ".*?", "a", "b", "<", ">", "'", "\"", "_", "末", "页", "（", "\r",
-                             " ", "=", "/"};
+const char* const items[] = {".", ".*?", ".*?", "a",  "b",  "<", ">", "'", "\"",
+                             "_", "末",  "页",  "（", "\r", " ", "=", "/"};
 
 }  // namespace
 
@@ -39,11 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!tests::valid_utf8(text)) return 0;
   if (!re2::RE2(tests::as_re2(rule), re2::RE2::Quiet).ok()) __builtin_trap();
   if (site::find_all(rule, text) != tests::re2_find_all(rule, text)) __builtin_trap();
-  static const std::string_view fixed[] = {site::last_page_rule, site::detail_link_rule,
-                                           site::download_link_rule, site::title_rule};
-  static const re2::RE2 compiled[] = {
-      {tests::as_re2(fixed[0]), re2::RE2::Quiet}, {tests::as_re2(fixed[1]), re2::RE2::Quiet},
-      {tests::as_re2(fixed[2]), re2::RE2::Quiet}, {tests::as_re2(fixed[3]), re2::RE2::Quiet}};
+  static const std::string_view fixed[] = {site::last_page_rule, site::detail_link_rule, site::download_link_rule,
+                                           site::title_rule};
+  static const re2::RE2 compiled[] = {{tests::as_re2(fixed[0]), re2::RE2::Quiet},
+                                      {tests::as_re2(fixed[1]), re2::RE2::Quiet},
+                                      {tests::as_re2(fixed[2]), re2::RE2::Quiet},
+                                      {tests::as_re2(fixed[3]), re2::RE2::Quiet}};
   for (size_t i = 0; i < std::size(fixed); ++i)
     if (site::find_all(fixed[i], text) != tests::re2_captures(compiled[i], text)) __builtin_trap();
   return 0;

@@ -1,10 +1,10 @@
 // tests/fuzz/valid_utf8.h: the fuzzers' check that text is well-formed UTF-8.
 #pragma once
 
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <string_view>
+
+#include <unicode/utf8.h>
 
 namespace deckfetch::tests {
 
