@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "store/file_failure-win32.h"
 #include "store/long_path-win32.h"
@@ -12,7 +13,13 @@
 namespace deckfetch::store {
 
 std::FILE* open_for_reading(const std::string& path) {
-  return open_stream(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, _O_RDONLY, "rb");
+  std::FILE* file = open_stream(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, _O_RDONLY, "rb");
+  if (file && GetFileType(handle_of(file)) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    errno = EINVAL;
+    return nullptr;
+  }
+  return file;
 }
 
 bool sync_stored(const std::string& path) {

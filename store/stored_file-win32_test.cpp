@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,23 @@ TEST_F(WindowsFiles, AStoredFileThatCannotBeWrittenIsTakenAsItStands) {
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   EXPECT_TRUE(sync_stored(path)) << "held without sharing";
   CloseHandle(held);
+}
+
+// Only a file on a disk is read: a pipe could hold its reader for ever.
+TEST_F(WindowsFiles, OnlyAFileOnADiskIsOpenedForReading) {
+  const std::string file = root() + "/a.zip";
+  ASSERT_TRUE(write_new_file(file, "bytes"));
+  std::FILE* opened = open_for_reading(file);
+  ASSERT_NE(nullptr, opened);
+  std::fclose(opened);
+  const std::string pipe = "\\\\.\\pipe\\deckfetch-" + std::to_string(GetCurrentProcessId());
+  const HANDLE server =
+      CreateNamedPipeW(long_path(pipe).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, server);
+  opened = open_for_reading(pipe);
+  EXPECT_EQ(nullptr, opened);
+  if (opened) std::fclose(opened);
+  CloseHandle(server);
 }
 
 }  // namespace
