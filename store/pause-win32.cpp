@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/interrupt.h"
 #include "base/messages.h"
@@ -10,11 +11,15 @@
 namespace deckfetch::store {
 
 void pause_seconds(int seconds) {
-  // Short naps, so that Ctrl-C ends the pause at once.
-  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
-  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+  // Short naps, so that Ctrl-C ends the pause at once. The end is kept by
+  // the performance counter (steady_clock): the tick count moves in steps of
+  // some 16 ms, which would end the pause that much early.
+  using clock = std::chrono::steady_clock;
+  const clock::time_point end = clock::now() + std::chrono::seconds(seconds);
+  for (clock::time_point now = clock::now(); now < end; now = clock::now()) {
     base::throw_if_interrupted(base::message("pausing"));
-    Sleep(static_cast<DWORD>(std::min<ULONGLONG>(end - now, 50)));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    Sleep(static_cast<DWORD>(std::min<long long>(left, 50)));
   }
   base::throw_if_interrupted(base::message("pausing"));
 }
