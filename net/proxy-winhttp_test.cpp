@@ -254,6 +254,19 @@ TEST(NoProxy, NamesHostsAsCurlDoes) {
       {"[::1]", "::1", true},
       {"example.com", "", false},
       {"example.com", ",,", false},
+      // "*" alone is every host; among other entries it names none
+      {"anything", "localhost,*", false},
+      {"anything", " * ", false},
+      // entries part at blanks as at commas
+      {"127.0.0.1", "localhost 127.0.0.1", true},
+      // an address matches as an address or a network, never by its tail
+      {"127.0.0.1", "127.0.0.0/8", true},
+      {"127.0.0.1", "127.0.0.0/24", true},
+      {"127.0.0.1", "127.0.1.0/24", false},
+      {"127.0.0.1", "126.0.0.0/8", false},
+      {"127.0.0.1", "0.0.1", false},
+      // an entry with a port names no host
+      {"127.0.0.1", "127.0.0.1:8080", false},
   };
   for (const row& r : rows) EXPECT_EQ(r.bypassed, bypasses_proxy(r.host, r.no_proxy)) << r.host << " / " << r.no_proxy;
 }
