@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "base/failure.h"
 #include "base/interrupt.h"
@@ -120,30 +122,73 @@ proxy_route environment_route(const std::wstring& scheme) {
   return route;
 }
 
+namespace {
+
+// `text` in lower case, without the brackets of an IPv6 address.
+std::string plain_host(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+// The IPv4 address `text` ("a.b.c.d") as a number; nothing for another text.
+std::optional<std::uint32_t> ipv4(const std::string& text) {
+  std::uint32_t address = 0;
+  size_t at = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && (at >= text.size() || text[at++] != '.')) return std::nullopt;
+    size_t digits = 0;
+    unsigned value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && digits < 3) {
+      value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return std::nullopt;
+    address = address << 8 | value;
+  }
+  if (at != text.size()) return std::nullopt;
+  return address;
+}
+
+// Whether one entry of no_proxy, already in lower case, names `host`.
+bool entry_names(const std::string& host, std::string entry) {
+  if (const std::optional<std::uint32_t> address = ipv4(host)) {
+    // An address matches an address, or a network "a.b.c.d/bits".
+    int bits = 32;
+    if (const size_t slash = entry.find('/'); slash != std::string::npos) {
+      const std::string count = entry.substr(slash + 1);
+      if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(count) > 32)
+        return false;
+      bits = std::stoi(count);
+      entry.erase(slash);
+    }
+    const std::optional<std::uint32_t> network = ipv4(entry);
+    if (!network) return false;
+    const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
+    return (*address & mask) == (*network & mask);
+  }
+  if (host.find(':') != std::string::npos) return host == plain_host(entry);
+  if (entry.front() == '.') entry.erase(0, 1);
+  if (!entry.empty() && entry.back() == '.') entry.pop_back();
+  if (entry.empty()) return false;
+  return host == entry ||
+         (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
+          host[host.size() - entry.size() - 1] == '.');
+}
+
+}  // namespace
+
 bool bypasses_proxy(std::string host, const std::string& no_proxy) {
-  const auto lower = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-    return text;
-  };
-  host = lower(host);
+  if (no_proxy == "*") return true;
+  host = plain_host(host);
   if (!host.empty() && host.back() == '.') host.pop_back();
   size_t start = 0;
-  while (start <= no_proxy.size()) {
-    const size_t end = std::min(no_proxy.find(',', start), no_proxy.size());
-    std::string entry = no_proxy.substr(start, end - start);
+  while (start < no_proxy.size()) {
+    const size_t end = std::min(no_proxy.find_first_of(", \t", start), no_proxy.size());
+    const std::string entry = plain_host(no_proxy.substr(start, end - start));
     start = end + 1;
-    const size_t first = entry.find_first_not_of(" \t"), last = entry.find_last_not_of(" \t");
-    if (first == std::string::npos) continue;
-    entry = lower(entry.substr(first, last - first + 1));
-    if (entry == "*") return true;
-    if (entry.front() == '.') entry.erase(0, 1);
-    if (!entry.empty() && entry.back() == '.') entry.pop_back();
-    if (entry.empty()) continue;
-    if (host == entry ||
-        (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
-         host[host.size() - entry.size() - 1] == '.'))
-      return true;
+    if (!entry.empty() && entry_names(host, entry)) return true;
   }
   return false;
 }

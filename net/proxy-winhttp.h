@@ -85,10 +85,10 @@ proxy_route proxy_from_variable(const std::string& variable, const std::string& 
 // it names none. Its route has no bypass list: see bypasses_proxy().
 proxy_route environment_route(const std::wstring& scheme);
 
-// Whether `host` is one that `no_proxy` sends past the proxy, as curl reads
-// it: "*" for every host, else a comma-separated list of names, each
-// matching itself and the names that end in "." and it (a leading dot is
-// the same); case and blanks around an entry don't matter.
+// Whether `no_proxy` sends `host` past the proxy, as curl reads it: "*"
+// alone for every host; else names (a name and those ending in "." and it),
+// IPv4 addresses or networks ("10.0.0.0/8") and IPv6 addresses, parted by
+// commas or blanks, case aside.
 bool bypasses_proxy(std::string host, const std::string& no_proxy);
 
 // Whether WinHTTP has WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: Windows 8.1 and later.
