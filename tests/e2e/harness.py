@@ -332,7 +332,7 @@ def generated_locales(name="zh_CN"):
         require(os.path.isfile("/usr/share/i18n/locales/" + name) and shutil.which("localedef"),
                 f"{name}.UTF-8 cannot be generated here (package locales)")
         made = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", os.path.join(_locales, name + ".UTF-8")],
-                              capture_output=True, text=True, timeout=120)
+                              capture_output=True, text=True, timeout=600 if EMULATED else 120)
         require(made.returncode == 0, "localedef failed: " + made.stderr.strip())
     return _locales
 
