@@ -13,9 +13,9 @@
 
 namespace deckfetch::app {
 
-// Writes the menu, reads the answer from `in`, then per listing page writes
-// its address, harvests it (app/harvest.h) and writes the page count, after
-// sweeping leftovers (store/leftovers.h). Throws at the first failure; a bad answer before any fetch.
+// Writes the menu, reads the answer from `in`, sweeps leftovers, then per
+// listing page writes its address, harvests it (app/harvest.h) and writes the
+// page count. Throws at the first failure; a bad answer before any fetch.
 // NOLINTNEXTLINE(bugprone-exception-escape): not the program's entry
 void main(const base::run_settings& settings, std::istream& in, std::ostream& out);
 

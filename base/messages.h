@@ -37,10 +37,9 @@ std::string message(const char* english, const Values&... values) {
   return fill_in(translation(english), all.data(), all.size());
 }
 
-// The C library's words for `error`, an errno value, in the run's language:
-// strerror's, which glibc translates itself. On Windows, whose C library
-// speaks English alone, the catalogue's words for the errors that storing a
-// file meets, and strerror's for any other (and in English).
+// The C library's words for the errno value `error` in the run's language:
+// strerror's (glibc translates them); on Windows, whose C library has English
+// alone, the catalogue's for the errors of storing a file, else strerror's.
 std::string error_words(int error);
 
 // `error`'s words: error_words() for an errno value, message() for another.

@@ -5,10 +5,9 @@
 
 namespace deckfetch::base {
 
-// The text Windows has for `error` (FormatMessageW), in the user's language,
-// as UTF-8 without its line end; from the messages of the loaded module
-// `module` (such as L"winhttp.dll") before the system's own when it is set.
-// Empty when Windows has no text for it.
+// Windows' text for `error` (FormatMessageW) in the user's language, as UTF-8
+// without its line end, from the loaded `module` (L"winhttp.dll") first when
+// set; empty when Windows has none.
 std::string system_message(unsigned long error, const wchar_t* module = nullptr);
 
 }  // namespace deckfetch::base

@@ -6,10 +6,9 @@
 
 namespace deckfetch::base {
 
-// Appends `text` (UTF-8) to `out` with every control character written as
-// \xNN: C0, DEL, and C1 (U+0080 to U+009F, whose byte is NN). A terminal
-// then shows them instead of acting on them (escape sequences, bells, a
-// cursor sent back over the line).
+// Appends `text` (UTF-8) to `out` with every control character (C0, DEL, and
+// C1, U+0080 to U+009F, as its byte) written as \xNN, which a terminal shows
+// instead of acting on.
 void append_visible(std::string& out, std::string_view text);
 
 // `text` as append_visible() writes it.

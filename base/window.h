@@ -4,10 +4,9 @@
 
 namespace deckfetch::base {
 
-// Whether a console must be held open at exit: standard input is a console
-// (`input_is_console`) and no process but this one is attached to it
-// (`attached_processes`, as GetConsoleProcessList counts them). A console
-// window, a script, or redirected input each give false.
+// Whether the console must be held open at exit: standard input is a console
+// (`input_is_console`) that no other process is attached to
+// (`attached_processes`, as GetConsoleProcessList counts them).
 bool holds_window(bool input_is_console, unsigned long attached_processes);
 
 // holds_window() for this process's console. Never on POSIX.

@@ -7,10 +7,9 @@
 
 namespace deckfetch::net {
 
-// The value of a Content-Length header, `value` as sent: decimal digits, with
-// blanks around them, read in 64 bits in every build (a download may pass 4
-// GiB). Empty when it is anything else or larger than INT64_MAX: the length
-// is unknown then.
+// The length a Content-Length header's `value` gives: decimal digits with
+// blanks around them, read in 64 bits in every build. Empty (the length is
+// unknown) for anything else or past INT64_MAX.
 std::optional<std::int64_t> content_length(std::string_view value);
 
 }  // namespace deckfetch::net

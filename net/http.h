@@ -30,10 +30,9 @@ struct get_request {
   std::string progress_where;  // where the run is, before the name
 };
 
-// GETs `address` (net/request_address.h) into `sink`, following redirects
-// as net/redirect.h judges them (docs/design.md, "Platform twins"). Throws
-// failure "`doing` `address`: reason" past `limits`, on interruption, on a
-// failed transfer, and on a status net/status.h refuses if `request` says so.
+// GETs `address` into `sink`, following redirects as net/redirect.h judges
+// them. Throws failure "`doing` `address`: reason" past `limits`, on
+// interruption, on a failed transfer, and on a refused status if asked.
 void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

@@ -13,11 +13,9 @@
 
 namespace deckfetch::net {
 
-// How WinHTTP is to reach a server: WinHttpOpen's access type, and for
-// WINHTTP_ACCESS_TYPE_NAMED_PROXY the proxy and the addresses that skip it,
-// in WinHTTP's form ("host:port", or "http=host:port;https=…"; "<local>;*.x").
-// `user` and `password`, when set, are what the proxy is to be given when
-// it asks (WINHTTP_OPTION_PROXY_USERNAME, …_PASSWORD).
+// How WinHTTP is to reach a server: WinHttpOpen's access type, and for a
+// named proxy the proxy and its bypass list in WinHTTP's form, with the
+// `user` and `password` the proxy gets when it asks.
 struct proxy_route {
   DWORD access = WINHTTP_ACCESS_TYPE_NO_PROXY;
   std::wstring proxy, bypass;
@@ -32,12 +30,9 @@ struct user_proxy_settings {
   std::wstring proxy, bypass;  // a fixed proxy, and the addresses that skip it
 };
 
-// The route of a request, in the order browsers apply: `environment` when
-// it names a proxy (http_proxy, environment_route()); else, where
-// `automatic` (Windows 8.1 and later), WinHTTP's automatic proxy, which
-// follows the user's settings itself; else the user's settings, read by
-// `user()`: the answer of their proxy script, when they have one and
-// `script(settings)` finds it, then their fixed proxy, else none.
+// The route of a request, in the order browsers apply: `environment` when it
+// names a proxy; else WinHTTP's automatic proxy where `automatic`; else the
+// answer of `script(user())`, then the user's fixed proxy, else direct.
 template <class User, class Script>
 proxy_route choose_route(const proxy_route& environment, bool automatic, const User& user, const Script& script) {
   if (environment.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY) return environment;
@@ -73,11 +68,9 @@ proxy_route remembered_route(route_memory& memory, const std::wstring& origin, c
   return memory.routes[origin] = route;
 }
 
-// The proxy that `variable` (http_proxy, https_proxy) names in its value
-// `value`, as curl reads it: "[scheme://][user[:password]@]host[:port][/]",
-// the credentials percent-decoded into the route's own fields; no proxy
-// when `value` is empty. Throws failure, naming `variable` and never the
-// credentials, for a SOCKS proxy, which WinHTTP cannot use.
+// The proxy that `value` of `variable` names, as curl reads it
+// ("[scheme://][user[:password]@]host[:port][/]"); direct when empty. Throws
+// failure naming `variable`, never the credentials, for a SOCKS proxy.
 proxy_route proxy_from_variable(const std::string& variable, const std::string& value);
 
 // The proxy for `scheme` ("http", "https") that the variable curl reads
@@ -85,10 +78,9 @@ proxy_route proxy_from_variable(const std::string& variable, const std::string& 
 // it names none. Its route has no bypass list: see bypasses_proxy().
 proxy_route environment_route(const std::wstring& scheme);
 
-// Whether `no_proxy` sends `host` past the proxy, as curl reads it: "*"
-// alone for every host; else names (a name and those ending in "." and it),
-// IPv4 addresses or networks ("10.0.0.0/8") and IPv6 addresses, parted by
-// commas or blanks, case aside.
+// Whether `no_proxy` sends `host` past the proxy, as curl reads it: "*" alone
+// for all; else names (and their subdomains), IPv4 addresses or networks
+// ("10.0.0.0/8") and IPv6 addresses, parted by commas or blanks.
 bool bypasses_proxy(std::string host, const std::string& no_proxy);
 
 // Whether WinHTTP has WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: Windows 8.1 and later.
@@ -97,29 +89,25 @@ bool windows_has_automatic_proxy();
 // The current user's proxy settings; none when they cannot be read.
 user_proxy_settings read_user_settings();
 
-// What WinHttpGetProxyForUrl is asked for `settings`: detection on the
-// network (DHCP, then DNS) when they say so, their script's address when
-// they name one; never with the user's logon. `settings` must outlive the
-// result.
+// What WinHttpGetProxyForUrl is asked for `settings`: detection (DHCP, DNS)
+// and their script's address as they say, never with the user's logon.
+// `settings` must outlive the result.
 WINHTTP_AUTOPROXY_OPTIONS script_options(const user_proxy_settings& settings);
 
-// What it is asked again once a script's server wanted a logon: the script
-// at the user's own address alone, with their Windows logon where its
-// server asks for it; nothing without such an address. A server found by
-// detection never gets the logon: anyone on the local network can answer.
+// What it is asked again once a script's server wanted a logon: the script at
+// the user's own address alone, with their logon; nothing without such an
+// address (a server found by detection never gets the logon).
 std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings& settings);
 
-// The route that the proxy script of `settings` gives `url`, fetched and
-// run by WinHTTP within `limits`; nothing when no script is found, it
-// gives no answer within those limits, or the run is interrupted meanwhile
-// (the lookup is then left to end on its own).
+// The route the proxy script of `settings` gives `url` within `limits`;
+// nothing when no script answers in time or the run is interrupted (the
+// lookup, on a thread of its own, is then left to end alone).
 std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
                                       const transfer_limits& limits);
 
-// The route of a request for `url` of `scheme` to `host` at `origin`
-// (scheme, host and port): direct where the proxy of the variables is
-// bypassed (bypasses_proxy()), else by choose_route() on this Windows and
-// this user's settings, chosen once a run for each origin (remembered_route()).
+// The route of a request for `url` to `host` at `origin` (scheme, host, port):
+// direct where no_proxy bypasses the variables' proxy, else choose_route()'s
+// for this Windows and user, chosen once a run per origin.
 proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
                       const std::wstring& origin, const transfer_limits& limits);
 

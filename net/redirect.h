@@ -11,10 +11,9 @@ namespace deckfetch::net {
 // 307 and 308), provided it names a Location.
 bool is_followed_redirect(long status);
 
-// The address that the Location `reference` names, resolved against the
-// address `base` by RFC 3986, section 5.2: an absolute address, "//host/x",
-// "/x", "x", "../x", "?q" and so on. "." and ".." segments are removed; a
-// fragment is dropped, since it never goes out.
+// The address the Location `reference` names, resolved against `base` by
+// RFC 3986, section 5.2 ("//host/x", "/x", "x", "../x", "?q"), its "." and
+// ".." segments removed and its fragment dropped.
 std::string resolve_location(std::string_view base, std::string_view reference);
 
 // `location` resolved against `current`. Throws failure "`failing`: too many

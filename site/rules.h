@@ -17,12 +17,9 @@
 
 namespace deckfetch::site {
 
-// Every capture of `rule` in `text`, in order. Each match starts at the
-// leftmost place from which the whole rule can be completed, its lazy runs
-// settled left to right, and the search resumes at its end, so matches never
-// overlap. Empty when nothing matches. `text` is UTF-8 (site/gbk.h); "." is
-// one whole UTF-8 sequence. Throws failure when `rule` is outside the notation
-// or does not hold exactly one captured part.
+// Every capture of `rule` in the UTF-8 `text`, in order, matches never
+// overlapping (leftmost first, lazy runs settled left to right); empty when
+// none. Throws failure when `rule` is outside the notation or has not one capture.
 std::vector<std::string> find_all(std::string_view rule, std::string_view text);
 
 // The last-page link of a listing's page bar; captures the page count, or

@@ -10,11 +10,9 @@
 
 namespace deckfetch::store {
 
-// Saves `link` (found on `referrer`) into download_folder (store/save.h),
-// creating and syncing the folder first if missing, then writes its
-// completion line with all of `links` to `out` and pauses (store/pace.h).
-// Throws failure, before anything is written, when extension_of(`link`)
-// does (an empty extension passes) or `link` is not an http or https address.
+// Saves `link` (found on `referrer`) into download_folder, made and synced if
+// missing, then writes its completion line with `links` and pauses. Throws
+// before anything is written when extension_of(`link`) does or `link` is not http(s).
 void store_download(const std::string& link, const std::string& title, const std::vector<std::string>& links,
                     const std::string& referrer, const net::transfer_limits& limits, std::ostream& out,
                     const std::string& progress_where = {});
