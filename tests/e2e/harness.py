@@ -23,6 +23,7 @@ import atexit
 import contextlib
 import ctypes
 import errno
+import http.server
 import os
 import pty
 import resource
@@ -318,6 +319,31 @@ def test_certificates():
         atexit.register(shutil.rmtree, folder, True)
         _certificates = tls.make_certificates(folder)
     return _certificates
+
+
+def serve_until_the_end(test, listener):
+    """Serves the HTTP server `listener` on a thread of its own until the
+    test case `test` ends; returns it."""
+    threading.Thread(target=listener.serve_forever, daemon=True).start()
+    test.addCleanup(listener.server_close)
+    test.addCleanup(listener.shutdown)
+    return listener
+
+
+def redirecting_proxy(test, target):
+    """A proxy on the site's host that answers every request with a 302 to
+    `target`, served until `test` ends."""
+    class Redirect(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    return serve_until_the_end(test, http.server.HTTPServer((SITE_HOST, 0), Redirect))
 
 
 def generated_locales(name="zh_CN"):

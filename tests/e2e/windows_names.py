@@ -4,7 +4,6 @@ they stand, and the TLS versions it asks WinHTTP for. Runs under wine64 only
 
 import http.server
 import ssl
-import threading
 import unittest
 import warnings
 
@@ -59,28 +58,9 @@ class Windows(unittest.TestCase):
             context.maximum_version = ssl.TLSVersion.TLSv1_1
         old = http.server.HTTPServer(("127.0.0.1", 0), http.server.BaseHTTPRequestHandler)
         old.socket = context.wrap_socket(old.socket, server_side=True)
-        target = f"https://127.0.0.1:{old.server_address[1]}/moban/"
-
-        class Redirect(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                self.send_response(302)
-                self.send_header("Location", target)
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        proxy = http.server.HTTPServer((harness.SITE_HOST, 0), Redirect)
-        servers = [old, proxy]
-        for server in servers:
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            r = Session("1\r\n", "sample", proxy=f"http://{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
-        finally:
-            for server in servers:
-                server.shutdown()
-                server.server_close()
+        harness.serve_until_the_end(self, old)
+        proxy = harness.redirecting_proxy(self, f"https://127.0.0.1:{old.server_address[1]}/moban/")
+        r = Session("1\r\n", "sample", proxy=f"http://{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
         self.assertEqual(r.rc, 1)
         # Reached directly, Wine's TLS library writes a line of its own first
         # ("GnuTLS error: …"); the program's line is the last.

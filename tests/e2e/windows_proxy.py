@@ -227,24 +227,8 @@ class ProxyVariable(unittest.TestCase):
             def log_message(self, *args):
                 pass
 
-        origin = http.server.HTTPServer(("127.0.0.1", 0), Origin)
-        target = f"http://127.0.0.1:{origin.server_address[1]}/moban/"
-
-        class Redirect(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                self.send_response(302)
-                self.send_header("Location", target)
-                self.send_header("Content-Length", "0")
-                self.end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        proxy = http.server.HTTPServer((harness.SITE_HOST, 0), Redirect)
-        for listener in (origin, proxy):
-            threading.Thread(target=listener.serve_forever, daemon=True).start()
-            self.addCleanup(listener.server_close)
-            self.addCleanup(listener.shutdown)
+        origin = harness.serve_until_the_end(self, http.server.HTTPServer(("127.0.0.1", 0), Origin))
+        proxy = harness.redirecting_proxy(self, f"http://127.0.0.1:{origin.server_address[1]}/moban/")
         command = [harness.wine.WINE, "cmd", "/c", "set no_proxy=127.0.0.1& C:\\deckfetch.exe"]
         r = Session("1\r\n", "sample", newnew="absent", windows_command=command,
                     proxy=f"http://ann:s3cret@{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
