@@ -21,9 +21,23 @@ routes:
   {"rate": 4000000, ...}           send about this many bytes a second
   {"stall": true}                  read the request, never answer
   {"chunked": true, ...}           send the body chunked, with no length
+  {"no_length": true, ...}         send no Content-Length: the body ends
+                                   with the connection
   {"endless": true, ...}           a chunked body that never ends (until the
                                    client hangs up, or two minutes)
   {"cookie": "n=v; Path=/", ...}   set this cookie
+  {"head": ["HTTP/1.1 200 OK", "Content-Length: 1e5"], "bytes": 50000}
+                                   an answer exactly as written, for any
+                                   request: these lines (the status line and
+                                   the headers), a blank line, the body of the
+                                   route ("page", "bytes", ...), then the
+                                   connection closed; with it:
+    "chunks": 65536                the body in chunks of this many bytes,
+                                   then the last chunk
+    "chunk_size": "zz"             each chunk's size line written as this
+    "cut_after": 1200000           the connection closed after this many
+                                   bytes of the body (counted inside the
+                                   chunks): no last chunk
 
 Paths with no route get a GBK error page with status 404. The server also
 answers requests in absolute form ("GET http://host/path"), as a forward
@@ -34,7 +48,7 @@ Basic form, as a proxy that wants a logon does.
 Pages and Locations may hold "@name@", replaced by the site's
 `substitutions` (the address of a TLS listener, say); a Location goes out
 as its UTF-8 bytes. Every request is recorded: its target exactly as sent,
-its headers, and when it arrived and when its answer was done.
+its HTTP version, its headers, and when it arrived and when its answer was done.
 """
 
 import argparse
@@ -175,8 +189,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with site.lock:
             site.arrived.append(target)
             site.arrival_times.append((started, target))
-        entry = {"target": target, "path": path, "headers": list(self.headers.items()),
-                 "start": started}
+        entry = {"target": target, "path": path, "version": self.request_version,
+                 "headers": list(self.headers.items()), "start": started}
         try:
             if site.proxy_credentials is not None and self.headers.get("Proxy-Authorization") != \
                     "Basic " + base64.b64encode(site.proxy_credentials.encode("utf-8")).decode("ascii"):
@@ -229,6 +243,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             locations = route["location"] if isinstance(route["location"], list) else [route["location"]]
             headers["Location"] = [substituted(l, self.server.substitutions).encode("utf-8").decode("latin-1")
                                    for l in locations]
+        if "head" in route:
+            self.send_as_written(route, body)
+            return
         if route.get("endless"):
             self.send_endless(status, headers)
             return
@@ -238,7 +255,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.send(status, body, headers, drop_after=route.get("drop_after"),
                   chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
-                  seconds=route.get("seconds", 0), rate=route.get("rate"))
+                  seconds=route.get("seconds", 0), rate=route.get("rate"),
+                  length=not route.get("no_length", False))
+
+    def send_as_written(self, route, body):
+        """Sends the route's "head" lines and `body`, framed and cut as the
+        route says (the docstring's "head"), then hangs up."""
+        self.close_connection = True
+        self.wfile.write("".join(line + "\r\n" for line in route["head"]).encode("latin-1") + b"\r\n")
+        cut = route.get("cut_after")
+        sent = body if cut is None else body[:cut]
+        size = route.get("chunks")
+        if size is None:
+            self.wfile.write(sent)
+        else:
+            for i in range(0, len(sent), size):
+                whole = body[i:i + size]
+                piece = sent[i:i + size]
+                size_line = route.get("chunk_size", "%x" % len(whole)).encode("latin-1")
+                self.wfile.write(size_line + b"\r\n" + piece + (b"\r\n" if piece == whole else b""))
+            if cut is None:
+                self.wfile.write(b"0\r\n\r\n")
+        self.wfile.flush()
 
     def send_endless(self, status, headers):
         self.send_response(status)
@@ -282,14 +320,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
     def send(self, status, body, headers, drop_after=None, chunked=False, pause_after=None,
-             seconds=0, rate=None):
+             seconds=0, rate=None, length=True):
         self.send_response(status)
         for name, value in headers.items():
             for one in value if isinstance(value, list) else [value]:
                 self.send_header(name, one)
         if chunked:
             self.send_header("Transfer-Encoding", "chunked")
-        else:
+        elif length:
             self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
         self.end_headers()
