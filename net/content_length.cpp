@@ -1,17 +1,80 @@
 #include "net/content_length.h"
 
+#include "base/messages.h"
+
 namespace deckfetch::net {
 
+namespace {
+
+constexpr std::string_view blanks = " \t";
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
+}
+
+}  // namespace
+
 std::optional<std::int64_t> content_length(std::string_view value) {
-  const size_t first = value.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  value = value.substr(first, value.find_last_not_of(" \t") + 1 - first);
+  value = trimmed(value);
+  if (value.empty()) return std::nullopt;
   std::int64_t length = 0;
   for (const char c : value) {
     if (c < '0' || c > '9' || length > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
     length = length * 10 + (c - '0');
   }
   return length;
+}
+
+announced_length length_announced(const std::vector<std::string>& values) {
+  announced_length announced;
+  std::string all;
+  bool valid = true;
+  for (const std::string& value : values) {
+    all += (all.empty() ? "" : ", ") + std::string(trimmed(value));
+    std::string_view rest = value;
+    for (;;) {
+      const size_t comma = rest.find(',');
+      const std::optional<std::int64_t> one = content_length(rest.substr(0, comma));
+      if (!one || (announced.bytes && *announced.bytes != *one)) valid = false;
+      if (one && !announced.bytes) announced.bytes = one;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  if (!valid) {
+    announced.bytes.reset();
+    announced.refusal = base::message("the answer's Content-Length \"%s\" is no length", all);
+  }
+  return announced;
+}
+
+announced_length body_length(long status, const std::vector<std::string>& values,
+                             const std::optional<std::string>& transfer_encoding, bool download) {
+  if (transfer_encoding) {
+    if (!download) return {};
+    return {std::nullopt, base::message("the answer's Transfer-Encoding \"%s\" is refused: a download is asked "
+                                        "for in HTTP/1.0, which has none",
+                                        *transfer_encoding)};
+  }
+  if (status == 204 || status == 304) return {};
+  return length_announced(values);
+}
+
+std::string remaining_to_read(std::int64_t bytes) {
+  return base::message("transfer closed with %s bytes remaining to read", std::to_string(bytes));
+}
+
+std::optional<std::string_view> header_value(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return std::nullopt;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(line[i]) != lower(name[i])) return std::nullopt;
+  }
+  line.remove_prefix(name.size() + 1);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  return trimmed(line);
 }
 
 }  // namespace deckfetch::net

@@ -1,5 +1,8 @@
 #include "net/content_length.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace deckfetch::net {
@@ -32,6 +35,84 @@ TEST(ContentLength, ReadsPast32Bits) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.value);
     EXPECT_EQ(r.expected, content_length(r.value));
+  }
+}
+
+TEST(LengthAnnounced, OneValueOrTheSameOneRepeated) {
+  struct row {
+    std::vector<std::string> values;  // one a header
+    std::optional<std::int64_t> expected;
+  };
+  const row rows[] = {
+      {{}, std::nullopt},
+      {{"100000"}, 100000},
+      {{" 100000 "}, 100000},
+      {{"0"}, 0},
+      {{"100000, 100000"}, 100000},
+      {{"100000,100000,100000"}, 100000},
+      {{"100000", "100000"}, 100000},
+      {{"100000, 100000", "100000"}, 100000},
+      {{"9223372036854775807"}, INT64_MAX},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.values));
+    const announced_length announced = length_announced(r.values);
+    EXPECT_EQ(r.expected, announced.bytes);
+    EXPECT_EQ("", announced.refusal);
+  }
+}
+
+TEST(LengthAnnounced, AnythingElseIsRefusedWithItsValues) {
+  struct row {
+    std::vector<std::string> values;
+    const char* shown;
+  };
+  const row rows[] = {
+      {{"+100000"}, "+100000"},
+      {{"-1"}, "-1"},
+      {{"100000abc"}, "100000abc"},
+      {{"1e5"}, "1e5"},
+      {{"1e3"}, "1e3"},
+      {{"0x10"}, "0x10"},
+      {{"1 000"}, "1 000"},
+      {{""}, ""},
+      {{" "}, ""},
+      {{"100000,"}, "100000,"},
+      {{",100000"}, ",100000"},
+      {{"100000, 50000"}, "100000, 50000"},
+      {{"1000", "500"}, "1000, 500"},
+      {{"500", "1000"}, "500, 1000"},
+      {{"1000", "1000abc"}, "1000, 1000abc"},
+      {{"99999999999999999999"}, "99999999999999999999"},
+      {{"9223372036854775808"}, "9223372036854775808"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.values));
+    const announced_length announced = length_announced(r.values);
+    EXPECT_EQ(std::nullopt, announced.bytes);
+    EXPECT_EQ(std::string("the answer's Content-Length \"") + r.shown + "\" is no length", announced.refusal);
+  }
+}
+
+TEST(HeaderValue, NamedLinesInAnyCaseWithoutBlanksAndLineEnd) {
+  struct row {
+    const char* line;
+    std::optional<std::string_view> expected;
+  };
+  const row rows[] = {
+      {"Content-Length: 100\r\n", "100"},
+      {"content-length:100\n", "100"},
+      {"CONTENT-LENGTH: \t 1e5 \r\n", "1e5"},
+      {"Content-Length:\r\n", ""},
+      {"Content-Length : 100\r\n", std::nullopt},
+      {"Content-Lengths: 100\r\n", std::nullopt},
+      {"X-Content-Length: 100\r\n", std::nullopt},
+      {"Content-Length", std::nullopt},
+      {"\r\n", std::nullopt},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_EQ(r.expected, header_value(r.line, "Content-Length"));
   }
 }
 

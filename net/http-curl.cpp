@@ -1,13 +1,19 @@
 #include "net/http.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <curl/curl.h>
 
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
+#include "net/content_length.h"
 #include "net/curl_reason.h"
 #include "net/progress.h"
 #include "net/redirect.h"
@@ -31,15 +37,33 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
 }
 
 // What the headers of one response said, and whether the transfer was
-// ended after them because the body is not wanted.
+// ended after them because the body is not wanted. libcurl's own reading of
+// the length (the leading digits of the last header) never decides.
 struct response {
   bool error_status_fails = false;
   long status = 0;
   std::string location;
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
+  std::vector<std::string> content_lengths;
+  std::optional<std::string> transfer_encoding;
+  std::optional<std::int64_t> length;  // the body's, when announced
   bool redirect = false;  // ended: a redirect to follow
   bool refused = false;  // ended: a status the request does not take
+  std::string refusal;  // ended: why the head frames no body that can be checked
 };
+
+// The sink, counting what it takes.
+struct counted_sink {
+  const body_sink* sink;
+  std::int64_t received = 0;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* context) noexcept {
+  auto* counted = static_cast<counted_sink*>(context);
+  const size_t taken = counted->sink->write(data, size, count, counted->sink->context);
+  counted->received += static_cast<std::int64_t>(taken);
+  return taken;
+}
 
 long status_of(std::string_view line) {
   const size_t blank = line.find(' ');
@@ -51,8 +75,9 @@ long status_of(std::string_view line) {
 }
 
 // Reads each header line of the response. Once its headers are complete, a
-// redirect to follow, or a status the request refuses, ends the transfer
-// before a byte of the body is read: such a body may never end.
+// redirect to follow, a status the request refuses, or a length that is
+// none, ends the transfer before a byte of the body is read: such a body may
+// never end, or end anywhere.
 size_t on_header(char* data, size_t size, size_t count, void* context) noexcept {
   const std::string_view line(data, size * count);
   auto* r = static_cast<response*>(context);
@@ -62,6 +87,13 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
       r->status = status_of(line);
       r->location.clear();
       r->has_location = false;
+      r->content_lengths.clear();
+      r->transfer_encoding.reset();
+    } else if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
+      r->content_lengths.emplace_back(*length);
+    } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
+      r->transfer_encoding =
+          std::string(r->transfer_encoding ? *r->transfer_encoding + ", " : "") + std::string(*coding);
     } else if (!r->has_location && line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
       r->has_location = true;
       std::string_view value = line.substr(name.size());
@@ -79,8 +111,14 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
         r->refused = true;
         return 0;
       }
+      announced_length announced =
+          body_length(r->status, r->content_lengths, r->transfer_encoding, r->error_status_fails);
+      r->length = announced.bytes;
+      r->refusal = std::move(announced.refusal);
+      if (!r->refusal.empty()) return 0;
     }
-  } catch (...) {  // out of memory: the Location is lost, and the response stands
+  } catch (...) {  // out of memory: the transfer ends, without a reason of its own
+    return 0;
   }
   return size * count;
 }
@@ -126,6 +164,7 @@ void http_get(const std::string& address, const get_request& request, const tran
     r.error_status_fails = request.error_status_fails;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -141,12 +180,16 @@ void http_get(const std::string& address, const get_request& request, const tran
     if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, sink.write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, sink.context);
+    counted_sink counted{&sink};
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
 
     const CURLcode code = curl_easy_perform(c);
     if (r.refused) throw fail(refused_status(r.status));
+    if (!r.refusal.empty()) throw fail(r.refusal);
     if (!r.redirect) {
+      if ((code == CURLE_OK || code == CURLE_PARTIAL_FILE) && r.length && counted.received < *r.length)
+        throw fail(remaining_to_read(*r.length - counted.received));
       if (code != CURLE_OK) throw fail(reason_for(code, buffer, sink));
       return;
     }

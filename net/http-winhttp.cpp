@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
@@ -63,13 +64,24 @@ std::optional<std::string> header_text(HINTERNET request, DWORD query) {
   return header_bytes(value);
 }
 
-// The length the response announces, from the header's text: WinHTTP's
-// number (WINHTTP_QUERY_FLAG_NUMBER) is 32 bits, and Wine's stops at
-// 2147483647. A chunked body has none of its own, as for curl.
-std::optional<std::int64_t> announced_length(HINTERNET request) {
-  if (header_text(request, WINHTTP_QUERY_TRANSFER_ENCODING)) return std::nullopt;
-  const std::optional<std::string> value = header_text(request, WINHTTP_QUERY_CONTENT_LENGTH);
-  return value ? content_length(*value) : std::nullopt;
+// How the response frames its body, read from its head as received: WinHTTP's
+// own number (WINHTTP_QUERY_FLAG_NUMBER) is 32 bits and takes the leading
+// digits of the first header alone (Wine's reads "1e5" as 1), and WinHTTP
+// reads a body no further than that.
+announced_length framing(HINTERNET request, DWORD status, bool download) {
+  const std::string head = header_text(request, WINHTTP_QUERY_RAW_HEADERS_CRLF).value_or("");
+  std::vector<std::string> lengths;
+  std::optional<std::string> coding;
+  for (std::string_view rest = head; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (const std::optional<std::string_view> length = header_value(line, "Content-Length"))
+      lengths.emplace_back(*length);
+    else if (const std::optional<std::string_view> value = header_value(line, "Transfer-Encoding"))
+      coding = (coding ? *coding + ", " : std::string()) + std::string(*value);
+  }
+  return body_length(static_cast<long>(status), lengths, coding, download);
 }
 
 // The request runs asynchronously, so that the run's own thread never
@@ -209,7 +221,7 @@ exchange send_request(const std::string& address, const get_request& request, co
   x.connection.reset(WinHttpConnect(x.session.get(), host.c_str(), parts.nPort, 0));
   if (!x.connection) throw fail(error_text(GetLastError()));
   x.get.reset(new async_state);
-  x.get->request = WinHttpOpenRequest(x.connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+  x.get->request = WinHttpOpenRequest(x.connection.get(), L"GET", path.c_str(), L"HTTP/1.0", WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
   const HINTERNET get = x.get->request;
@@ -301,7 +313,9 @@ void http_get(const std::string& address, const get_request& request, const tran
   }
   if (request.error_status_fails && is_refused_status(x.status)) throw fail(refused_status(x.status));
   const HINTERNET get = x.get->request;
-  const std::optional<std::int64_t> length = announced_length(get);
+  const announced_length framed = framing(get, x.status, request.error_status_fails);
+  if (!framed.refusal.empty()) throw fail(framed.refusal);
+  const std::optional<std::int64_t> length = framed.bytes;
 
   progress shown = start_progress(request.progress_name, request.progress_where);
   std::int64_t received = 0;
@@ -355,8 +369,7 @@ void http_get(const std::string& address, const get_request& request, const tran
     update_progress(shown, received, length.value_or(0));
   }
   end_progress(shown);
-  if (length && received < *length)
-    throw fail(base::message("transfer closed with %s bytes remaining to read", std::to_string(*length - received)));
+  if (length && received < *length) throw fail(remaining_to_read(*length - received));
 }
 
 }  // namespace deckfetch::net

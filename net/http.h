@@ -25,14 +25,18 @@ void stop_http() noexcept;
 
 struct get_request {
   std::string user_agent;  // none sent when empty
-  bool error_status_fails = false;  // a final status other than 2xx fails
+  // A download: a final status but 200 and 203 fails it (net/status.h), and
+  // so does a Transfer-Encoding, which an answer to its HTTP/1.0 has none of.
+  bool error_status_fails = false;
   std::string progress_name;  // a progress line on a terminal when set
   std::string progress_where;  // where the run is, before the name
 };
 
-// GETs `address` into `sink`, following redirects as net/redirect.h judges
-// them. Throws failure "`doing` `address`: reason" past `limits`, on
-// interruption, on a failed transfer, and on a refused status if asked.
+// GETs `address` into `sink` in an HTTP/1.0 request, following redirects as
+// net/redirect.h judges them. Throws failure "`doing` `address`: reason" past
+// `limits`, on interruption, on a failed transfer, on a Content-Length that
+// length_announced() refuses, on fewer bytes than it announced, and on what
+// a download refuses.
 void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

@@ -54,14 +54,16 @@ class Whole(unittest.TestCase):
         self.assertIn(int(found.group(1)), {GIB - 1, 3 * GIB + 1} if WINDOWS else {GIB - 1})
         self.assertEqual(os.listdir(self.folder), [])
 
-    @unittest.skipIf(WINDOWS, "Wine's WinHTTP ends a chunked body at the connection's close without an error, "
-                              "and WinHTTP says nothing of the last chunk")
     def test_a_chunked_download_cut_between_chunks_stores_nothing(self):
         # 1 MiB of 3 sent in whole chunks, then the connection closed with no
-        # last chunk: the body has no length to check it by, only its end.
+        # last chunk: such a body has no length to check it by, only its
+        # end, which WinHTTP (Wine's at least) does not tell from a cut. The
+        # download asks in HTTP/1.0, which has no chunks, and refuses them.
         r = self.in_folder("1\n", "chunked", timeout=120)
         self.assertEqual(r.rc, 1, r.stderr)
-        self.assertRegex(r.stderr, "^" + re.escape(f"deckfetch: error: downloading {S}2031/cut.zip: "))
+        self.assertEqual(r.stderr, harness.nl(f"deckfetch: error: downloading {S}2031/cut.zip: the answer's "
+                                              "Transfer-Encoding \"chunked\" is refused: a download is asked for "
+                                              "in HTTP/1.0, which has none\n"))
         self.assertNotIn("下载完毕", r.stdout.decode("utf-8"))
         self.assertEqual(os.listdir(self.folder), [])
 
