@@ -306,18 +306,23 @@ class FolderSyncs(unittest.TestCase):
         self.assertRegex(after_mark, r"fsync\(\d+</newnew>\) += 0")
 
     def test_a_refused_folder_sync_leaves_no_false_line_and_no_unmarked_file(self):
-        cases = [  # (what, the injection into the fsync of /newnew/, what strace saw, status, error line,
+        cases = [  # (what, the injections into the syncs of /newnew/, what strace saw, status, error line,
                    # reported)
-            ("EINVAL: the whole file system is synced instead", "error=EINVAL", "(INJECTED)", 0, "", True),
-            ("EIO: the file stays, whole and marked, without a line", "error=EIO", "(INJECTED)", 1,
+            ("EINVAL: the whole file system is synced instead", ["fsync:error=EINVAL"], "(INJECTED)", 0, "", True),
+            ("EIO: the file stays, whole and marked, without a line", ["fsync:error=EIO"], "(INJECTED)", 1,
              "deckfetch: error: storing 只读.zip in /newnew/: Input/output error\n", False),
-            ("SIGKILL right after the name is given", "signal=SIGKILL", "+++ killed by SIGKILL +++",
+            ("EINVAL, then EIO from the sync of the whole file system",
+             ["fsync:error=EINVAL", "syncfs:error=EIO"], "(INJECTED)", 1,
+             "deckfetch: error: storing 只读.zip in /newnew/: Input/output error\n", False),
+            ("SIGKILL right after the name is given", ["fsync:signal=SIGKILL"], "+++ killed by SIGKILL +++",
              -signal.SIGKILL, "", False),
         ]
-        for what, injection, seen, status, error, reported in cases:
+        for what, injections, seen, status, error, reported in cases:
             with self.subTest(what):
-                r = Session("6\n", "durable", strace=strace("-P", "/newnew", "-e", "trace=fsync,syncfs",
-                                                             "-e", "inject=fsync:" + injection)).wait()
+                options = ["-P", "/newnew", "-e", "trace=fsync,syncfs"]
+                for injection in injections:
+                    options += ["-e", "inject=" + injection]
+                r = Session("6\n", "durable", strace=strace(*options)).wait()
                 self.assertEqual(r.rc, status, r.stderr)
                 self.assertEqual(r.stderr, error)
                 self.assertIn(seen, r.trace)
