@@ -34,16 +34,18 @@ std::pair<DWORD, std::wstring> where(HANDLE h) {
 // Wine opens what a Unix symbolic link leads to as that file itself, no
 // reparse point, and only where the file is tells.
 bool in_its_folder(HANDLE h, const std::string& path) {
+  // Both with their last "\", so that a drive's root compares too.
   const std::wstring asked = long_path(path);
-  const HANDLE folder = CreateFileW(asked.substr(0, asked.find_last_of(L'\\')).c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE folder = CreateFileW(asked.substr(0, asked.find_last_of(L'\\') + 1).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
-  const auto [volume, expected] = where(folder);
+  auto [volume, expected] = where(folder);
   CloseHandle(folder);
+  if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
   const auto [file_volume, found] = where(h);
-  const std::wstring_view found_folder = std::wstring_view(found).substr(0, found.find_last_of(L'\\'));
-  return !expected.empty() && !found.empty() && volume == file_volume &&
+  const std::wstring_view found_folder = std::wstring_view(found).substr(0, found.find_last_of(L'\\') + 1);
+  return !expected.empty() && !found_folder.empty() && volume == file_volume &&
          CompareStringOrdinal(expected.data(), static_cast<int>(expected.size()), found_folder.data(),
                               static_cast<int>(found_folder.size()), TRUE) == CSTR_EQUAL;
 }
