@@ -9,7 +9,7 @@
 
 namespace deckfetch::store {
 
-void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept {
+void mark_origin(std::FILE*, const std::string& path, const std::string& link, const std::string& referrer) noexcept {
   try {
     // A volume without streams (FAT, some shares; Wine's folders) would take
     // "name:Zone.Identifier" for a file of its own, or refuse it.

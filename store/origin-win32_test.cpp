@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include "store/long_path-win32.h"
 #include "store/platform_names.h"
+#include "store/stored_file.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {
@@ -26,7 +28,10 @@ TEST_F(WindowsFiles, FilesPastMaxPathAreMarked) {
   const std::string path = folder + "/a.zip";
   ASSERT_GT(long_path(path).size(), 260u);
   ASSERT_TRUE(write_new_file(path, "whole"));
-  mark_origin(path, "http://h/soft/a.zip", "http://h/ppt/a.html");
+  std::FILE* file = open_for_reading(path);
+  ASSERT_NE(nullptr, file);
+  mark_origin(file, path, "http://h/soft/a.zip", "http://h/ppt/a.html");
+  std::fclose(file);
   EXPECT_EQ("whole", read_file(path));
   DWORD flags = 0;
   const std::wstring drive = long_path(root()).substr(0, 7);  // "\\?\C:\"

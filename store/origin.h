@@ -4,14 +4,17 @@
 // macros).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace deckfetch::store {
 
-// Marks the file at `path` as fetched from `link`, found on the page
-// `referrer` (docs/design.md: where each platform keeps it). A mark there
+// Marks the file open as `file` as fetched from `link`, found on the page
+// `referrer`: on Linux through `file`; on Windows through `path`, its name,
+// which its holder keeps from being moved (docs/design.md). A mark there
 // already stays; one that cannot be set whole is left off, never a failure.
-void mark_origin(const std::string& path, const std::string& link, const std::string& referrer) noexcept;
+void mark_origin(std::FILE* file, const std::string& path, const std::string& link,
+                 const std::string& referrer) noexcept;
 
 // The text of the Windows stream "Zone.Identifier" for a file fetched from
 // `link`, found on the page at `referrer`: the internet zone, both

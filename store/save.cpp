@@ -74,7 +74,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
   // The mark before the sync, and both before the name: a file that has
   // its name is whole and marked. The name on the disk before the caller
   // reports the file as stored.
-  mark_origin(temp.path, link, referrer);
+  mark_origin(temp.file, temp.path, link, referrer);
   if (!sync_temporary(temp)) throw fail();
   // What the disk holds is what came, whatever the C runtime or the file
   // system made of it.
@@ -94,11 +94,15 @@ std::string save_download(const std::string& link, const std::string& referrer, 
       sync_folder(folder, storing(name));
       return path;
     }
-    if (same_bytes(temp, path)) {
+    // Held until it is synced, and never reached through the name again.
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> there(open_for_reading(path), &std::fclose);
+    if (there && same_bytes(temp, there.get())) {
       // Put there by another program, or by a run killed before its folder
       // sync, the file may be no more lasting than this run's own would be.
-      mark_origin(path, link, referrer);
-      if (!sync_stored(path)) throw base::failure(base::message("%s: %s", storing(name), failure_reason()));
+      // One with other names may be anyone's, in this folder or not: it
+      // counts as stored, but gets no mark.
+      if (!has_other_names(there.get())) mark_origin(there.get(), path, link, referrer);
+      if (!sync_stored(there.get())) throw base::failure(base::message("%s: %s", storing(name), failure_reason()));
       sync_folder(folder, storing(name));
       return path;
     }

@@ -11,7 +11,7 @@ namespace deckfetch::store {
 std::FILE* open_for_reading(const std::string& path) {
   // Opened without waiting, and kept only if it is a regular file: opening a
   // FIFO waits for a writer, and reading one or a device may never end.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat s {};
   std::FILE* file = nullptr;
@@ -20,14 +20,11 @@ std::FILE* open_for_reading(const std::string& path) {
   return file;
 }
 
-bool sync_stored(const std::string& path) {
-  std::FILE* file = open_for_reading(path);
-  if (!file) return false;
-  const bool synced = fsync(fileno(file)) == 0;
-  const int error = errno;
-  std::fclose(file);
-  errno = error;
-  return synced;
+bool has_other_names(std::FILE* file) {
+  struct stat s {};
+  return fstat(fileno(file), &s) != 0 || s.st_nlink > 1;
 }
+
+bool sync_stored(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 }  // namespace deckfetch::store

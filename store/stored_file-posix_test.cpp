@@ -1,6 +1,7 @@
 #include "store/stored_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,22 +16,35 @@ namespace {
 
 using StoredFile = tests::Folder;
 
-// Only a regular file opens: a folder or a device could be read without end.
+// Only a regular file opens, under its own name: a folder or a device could
+// be read without end, and a link could lead out of the folder.
 TEST_F(StoredFile, OnlyARegularFileOpensAndSyncs) {
   const std::string path = write("a.zip", "bytes");
+  ASSERT_EQ(0, symlink(path.c_str(), (folder_ + "link.zip").c_str()));
   std::FILE* file = open_for_reading(path);
   ASSERT_NE(nullptr, file);
-  std::fclose(file);
   EXPECT_EQ(nullptr, open_for_reading(folder_));
   EXPECT_EQ(nullptr, open_for_reading("/dev/null"));
   EXPECT_EQ(nullptr, open_for_reading(folder_ + "absent.zip"));
+  EXPECT_EQ(nullptr, open_for_reading(folder_ + "link.zip"));
 
-  EXPECT_TRUE(sync_stored(path));
+  EXPECT_TRUE(sync_stored(file));
+  std::fclose(file);
   ASSERT_EQ(0, chmod(path.c_str(), 0444));
-  EXPECT_TRUE(sync_stored(path)) << "a read-only file is synced all the same";
-  errno = 0;
-  EXPECT_FALSE(sync_stored(folder_ + "absent.zip"));
-  EXPECT_EQ(ENOENT, errno);
+  file = open_for_reading(path);
+  ASSERT_NE(nullptr, file);
+  EXPECT_TRUE(sync_stored(file)) << "a read-only file is synced all the same";
+  std::fclose(file);
+}
+
+TEST_F(StoredFile, AFileWithAHardLinkHasOtherNames) {
+  const std::string path = write("a.zip", "bytes");
+  std::FILE* file = open_for_reading(path);
+  ASSERT_NE(nullptr, file);
+  EXPECT_FALSE(has_other_names(file));
+  ASSERT_EQ(0, link(path.c_str(), (folder_ + "elsewhere.zip").c_str()));
+  EXPECT_TRUE(has_other_names(file));
+  std::fclose(file);
 }
 
 }  // namespace

@@ -11,10 +11,9 @@
 
 namespace deckfetch::store {
 
-std::FILE* open_stream(const std::string& path, DWORD access, DWORD share, DWORD disposition, int flags,
-                       const char* mode) {
-  const HANDLE h =
-      CreateFileW(long_path(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::FILE* open_stream(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD attributes,
+                       int flags, const char* mode) {
+  const HANDLE h = CreateFileW(long_path(path).c_str(), access, share, nullptr, disposition, attributes, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = errno_for(GetLastError());
     return nullptr;

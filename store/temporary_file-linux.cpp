@@ -10,6 +10,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
+#include "store/held_name-posix.h"
 
 // What only Linux has: renaming without replacing, open file description
 // locks and syncing a whole file system. A port to another POSIX system
@@ -37,6 +38,13 @@ bool still_named(int fd, const std::string& path) {
   }, named{};
   return fstat(fd, &open_one) == 0 && lstat(path.c_str(), &named) == 0 && open_one.st_dev == named.st_dev &&
          open_one.st_ino == named.st_ino;
+}
+
+// Whether the names `a` and `b`, links or not, are one file's.
+bool one_file(const std::string& a, const std::string& b) {
+  struct stat x {
+  }, y{};
+  return lstat(a.c_str(), &x) == 0 && lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 }  // namespace
@@ -74,20 +82,43 @@ bool held_by_a_run(std::FILE* file) {
 
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   const auto fail = [&](int error) { return base::failure(base::message("%s: %s", doing, std::strerror(error))); };
+  const auto replaced = [&] {
+    // TRANSLATORS: why a download was not stored: its unfinished file was
+    // swapped for another file or a link while the download ran.
+    const std::string why = base::message("the unfinished file was replaced by another program");
+    return base::failure(base::message("%s: %s", doing, why));
+  };
+  const int fd = fileno(t.file);
   const auto placed = [&t] {
     std::fclose(t.file);  // synced already: nothing is left to fail
     t = {};
     return true;
   };
+  // Another program of the user's may have put a file or a link under the
+  // temporary name; only the file this run wrote gets the name. What is left
+  // is the instant between a check and the step it comes before.
+  if (!names_held(fd, t.path)) throw replaced();
   // Renamed while still open, so this run holds the file until it has its
   // name.
-  if (renameat2(AT_FDCWD, t.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return placed();
+  if (renameat2(AT_FDCWD, t.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    if (names_held(fd, path)) return placed();
+    // Swapped in the instant before: the other file goes back, unless
+    // something took its name meanwhile.
+    renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, t.path.c_str(), RENAME_NOREPLACE);
+    throw replaced();
+  }
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS) throw fail(errno);
   // The file system cannot rename without replacing (NFS, some FUSE file
   // systems); a hard link cannot replace either.
+  if (!names_held(fd, t.path)) throw replaced();
   if (link(t.path.c_str(), path.c_str()) == 0) {
-    unlink(t.path.c_str());
+    if (!names_held(fd, path)) {
+      // A link to the other file, while that file keeps its own name.
+      if (one_file(path, t.path)) unlink(path.c_str());
+      throw replaced();
+    }
+    if (names_held(fd, t.path)) unlink(t.path.c_str());
     return placed();
   }
   if (errno == EEXIST) return false;
@@ -104,11 +135,25 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   struct stat ours {};
   const bool known = fstat(taken, &ours) == 0;
   close(taken);
-  if (rename(t.path.c_str(), path.c_str()) == 0) return placed();
+  const auto remove_ours = [&] {
+    struct stat named {};
+    if (known && lstat(path.c_str(), &named) == 0 && named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
+      unlink(path.c_str());
+  };
+  if (!names_held(fd, t.path)) {
+    remove_ours();
+    throw replaced();
+  }
+  if (rename(t.path.c_str(), path.c_str()) == 0) {
+    if (names_held(fd, path)) return placed();
+    // Nothing here renames without replacing: the other file goes back only
+    // while its name is free.
+    struct stat there {};
+    if (lstat(t.path.c_str(), &there) != 0 && errno == ENOENT) rename(path.c_str(), t.path.c_str());
+    throw replaced();
+  }
   const int error = errno;
-  struct stat named {};
-  if (known && lstat(path.c_str(), &named) == 0 && named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
-    unlink(path.c_str());
+  remove_ours();
   throw fail(error);
 }
 

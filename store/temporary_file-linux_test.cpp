@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "store/stored_file.h"
 #include "tests/folder-posix.h"
 
 namespace deckfetch::store {
@@ -24,6 +25,14 @@ using testing::HasSubstr;
 using testing::ThrowsMessage;
 
 using Files = tests::Folder;
+
+// same_bytes() on the file at `path` as the download's clash opens it.
+bool same(temporary_file& t, const std::string& path) {
+  std::FILE* other = open_for_reading(path);
+  const bool same = other && same_bytes(t, other);
+  if (other) std::fclose(other);
+  return same;
+}
 
 TEST_F(Files, ATemporaryNameIsCreatedOnlyOnce) {
   temporary_file t = create_temporary(folder_ + ".deckfetch-7-0.part");
@@ -97,16 +106,70 @@ TEST_F(Files, TheComparisonReadsTheHeldFileAndNeverTakesItForAnother) {
   const std::string moved = folder_ + "moved-away";
   ASSERT_EQ(0, rename(t.path.c_str(), moved.c_str()));
   write(".deckfetch-5-0.part", "different!");
-  EXPECT_TRUE(same_bytes(t, folder_ + "same.zip"));
-  EXPECT_TRUE(same_bytes(t, folder_ + "same.zip")) << "read from the start again";
-  EXPECT_FALSE(same_bytes(t, folder_ + "other.zip"));
-  EXPECT_FALSE(same_bytes(t, folder_ + "short.zip"));
-  EXPECT_FALSE(same_bytes(t, folder_ + "absent.zip"));
-  EXPECT_FALSE(same_bytes(t, folder_ + "hard.zip")) << "the held file itself";
+  EXPECT_TRUE(same(t, folder_ + "same.zip"));
+  EXPECT_TRUE(same(t, folder_ + "same.zip")) << "read from the start again";
+  EXPECT_FALSE(same(t, folder_ + "other.zip"));
+  EXPECT_FALSE(same(t, folder_ + "short.zip"));
+  EXPECT_FALSE(same(t, folder_ + "absent.zip"));
+  EXPECT_FALSE(same(t, folder_ + "hard.zip")) << "the held file itself";
   ASSERT_EQ(0, rename(moved.c_str(), t.path.c_str()));
-  EXPECT_FALSE(same_bytes(t, folder_ + "link.zip")) << "the held file itself";
+  EXPECT_FALSE(same(t, folder_ + "link.zip")) << "a link, to the held file here";
   EXPECT_EQ(".deckfetch-5-0.part", std::filesystem::read_symlink(folder_ + "link.zip").string());
   discard_temporary(t);
+}
+
+// Where the folder takes no locks, create_temporary() goes on without one:
+// a hard link to the file is still the file itself.
+TEST_F(Files, AnUnlockedTemporaryFileIsNeverTheSameBytesAsItself) {
+  const std::string path = folder_ + ".deckfetch-6-0.part";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_LE(0, fd);
+  temporary_file t{fdopen(fd, "w+b"), path};
+  ASSERT_NE(nullptr, t.file);
+  std::fputs("downloaded", t.file);
+  ASSERT_TRUE(sync_temporary(t));
+  ASSERT_FALSE(held_by_a_run(t.file));
+  ASSERT_EQ(0, link(path.c_str(), (folder_ + "hard.zip").c_str()));
+  write("same.zip", "downloaded");
+  EXPECT_FALSE(same(t, folder_ + "hard.zip"));
+  EXPECT_TRUE(same(t, folder_ + "same.zip"));
+  discard_temporary(t);
+}
+
+// Another program of the user's puts a file or a link under the temporary
+// name while the download runs: neither gets a name, nor is removed.
+TEST_F(Files, ATemporaryNameThatNoLongerLeadsToTheFileIsNeverPlaced) {
+  const std::string outside = write("outside", "not ours");
+  const struct {
+    const char* what;
+    bool link;
+  } cases[] = {{"another file", false}, {"a symbolic link", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temporary_file t = create_temporary(folder_ + ".deckfetch-10-0.part");
+    ASSERT_NE(nullptr, t.file);
+    std::fputs("downloaded", t.file);
+    ASSERT_TRUE(sync_temporary(t));
+    const std::string swapped = folder_ + "swapped";
+    if (c.link)
+      ASSERT_EQ(0, symlink(outside.c_str(), swapped.c_str()));
+    else
+      write("swapped", "16 other bytes!!");
+    ASSERT_EQ(0, rename(swapped.c_str(), t.path.c_str()));
+    std::string error = "(placed)";
+    try {
+      place_temporary(t, folder_ + "a.zip", "storing a.zip in x");
+    } catch (const base::failure& e) {
+      error = e.what();
+    }
+    EXPECT_EQ("storing a.zip in x: the unfinished file was replaced by another program", error);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_ + "a.zip")));
+    discard_temporary(t);
+    EXPECT_EQ(c.link, std::filesystem::is_symlink(folder_ + ".deckfetch-10-0.part"));
+    EXPECT_EQ(c.link ? "not ours" : "16 other bytes!!", read(".deckfetch-10-0.part"));
+    EXPECT_EQ("not ours", read("outside"));
+    std::filesystem::remove(folder_ + ".deckfetch-10-0.part");
+  }
 }
 
 // Two runs download the same bytes; a name of the one leads to the other's
@@ -122,12 +185,12 @@ TEST_F(Files, AnotherRunsUnfinishedFileIsNeverTheSameBytes) {
   }
   ASSERT_EQ(0, symlink(".deckfetch-8-0.part", (folder_ + "link.zip").c_str()));
   ASSERT_EQ(0, link(other_run.path.c_str(), (folder_ + "hard.zip").c_str()));
-  EXPECT_FALSE(same_bytes(t, folder_ + "link.zip"));
-  EXPECT_FALSE(same_bytes(t, folder_ + "hard.zip"));
+  EXPECT_FALSE(same(t, folder_ + "link.zip"));
+  EXPECT_FALSE(same(t, folder_ + "hard.zip"));
   // Named and let go of, the other run's file is a stored one like any.
   ASSERT_TRUE(place_temporary(other_run, folder_ + "named.zip", "storing named.zip"));
-  EXPECT_TRUE(same_bytes(t, folder_ + "named.zip"));
-  EXPECT_TRUE(same_bytes(t, folder_ + "hard.zip"));
+  EXPECT_TRUE(same(t, folder_ + "named.zip"));
+  EXPECT_TRUE(same(t, folder_ + "hard.zip"));
   discard_temporary(t);
 }
 

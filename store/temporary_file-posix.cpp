@@ -1,9 +1,12 @@
 #include "store/temporary_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "store/held_name-posix.h"
 
 // What every POSIX system does alike is here; what only Linux has is in
 // store/temporary_file-linux.cpp.
@@ -25,9 +28,17 @@ std::int64_t stored_size(const temporary_file& t) {
   return fstat(fileno(t.file), &s) == 0 ? static_cast<std::int64_t>(s.st_size) : -1;
 }
 
+bool names_held(int fd, const std::string& path) {
+  struct stat held {
+  }, named{};
+  return fstat(fd, &held) == 0 && fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void discard_temporary(temporary_file& t) noexcept {
-  // Removed while still open, so the name goes while this run holds it.
-  if (!t.path.empty()) unlink(t.path.c_str());
+  // Removed while still open, so the name goes while this run holds it; a
+  // file or a link another program put there instead stays.
+  if (!t.path.empty() && t.file && names_held(fileno(t.file), t.path)) unlink(t.path.c_str());
   if (t.file) std::fclose(t.file);
   t = {};
 }

@@ -24,7 +24,8 @@ temporary_file create_temporary(const std::string& path) {
   // while this run has it open, no other run or program can open, rename or
   // delete it (remove_unless_held()). DELETE lets this run rename and remove
   // it through this handle.
-  std::FILE* file = open_stream(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW, _O_RDWR, "w+b");
+  std::FILE* file =
+      open_stream(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, _O_RDWR, "w+b");
   if (!file) return {};
   return {file, path};
 }

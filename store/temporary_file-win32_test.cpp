@@ -43,6 +43,14 @@ temporary_file held_temporary(const std::string& path, const std::string& bytes)
   return t;
 }
 
+// same_bytes() on the file at `path` as the download's clash opens it.
+bool same(temporary_file& t, const std::string& path) {
+  std::FILE* other = open_for_reading(path);
+  const bool same = other && same_bytes(t, other);
+  if (other) std::fclose(other);
+  return same;
+}
+
 // Writes `bytes` into the file at `path`, made anew or emptied.
 bool write_file(const std::string& path, const std::string& bytes) {
   std::ofstream file(native_path(path), std::ios::binary);
@@ -116,9 +124,9 @@ TEST_F(WindowsFiles, TheTemporaryFileIsHeldWhileTheRunCompares) {
 
   remove_unless_held(temp);
   EXPECT_EQ(nullptr, open_for_reading(temp)) << "a second open of the held file";
-  EXPECT_FALSE(same_bytes(t, taken));
-  EXPECT_TRUE(same_bytes(t, root() + "/same.zip"));
-  EXPECT_TRUE(same_bytes(t, root() + "/same.zip")) << "read from the start again";
+  EXPECT_FALSE(same(t, taken));
+  EXPECT_TRUE(same(t, root() + "/same.zip"));
+  EXPECT_TRUE(same(t, root() + "/same.zip")) << "read from the start again";
   EXPECT_TRUE(place_temporary(t, root() + "/a (2).zip", "storing a (2).zip"));
   EXPECT_EQ(nullptr, t.file);
   EXPECT_EQ("new bytes", read_file(root() + "/a (2).zip"));

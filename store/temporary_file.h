@@ -34,10 +34,10 @@ bool sync_temporary(temporary_file& t);
 // its buffer; -1 when that cannot be told.
 std::int64_t stored_size(const temporary_file& t);
 
-// Whether the file at `path` holds the bytes of `t`, read through the handle
-// this run holds. False when `path` leads to `t` itself, to a file a run holds
-// (held_by_a_run()), to no regular file or to nothing that opens.
-bool same_bytes(temporary_file& t, const std::string& path);
+// Whether the file open as `other` (open_for_reading()) holds the bytes of
+// `t`, read through the handle this run holds. False when `other` is `t`
+// itself, locked or not, or a file a run holds (held_by_a_run()).
+bool same_bytes(temporary_file& t, std::FILE* other);
 
 // Whether `a` and `b` are open on one file (device and inode; on Windows
 // volume and file ID); false when that cannot be told.
@@ -49,10 +49,12 @@ bool held_by_a_run(std::FILE* file);
 
 // Gives the synced `t` the name `path`, never replacing a file there: true
 // once named, false when the name is taken. Throws failure "`doing`: reason"
-// on other trouble, the file unnamed unless only Windows' flush failed.
+// on other trouble, the file unnamed unless only Windows' flush failed, and
+// on Linux when a name does not lead to `t` (docs/design.md).
 bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing);
 
-// Removes and closes whatever is left of `t`: nothing once it is placed.
+// Removes and closes whatever is left of `t`: nothing once it is placed. On
+// Linux its name goes only while it still leads to `t`.
 void discard_temporary(temporary_file& t) noexcept;
 
 // Asks that the names just given in `folder` be made durable: an fsync, or on

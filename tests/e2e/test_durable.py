@@ -292,31 +292,37 @@ class FolderSyncs(unittest.TestCase):
         # Put there by another program, or by a run killed before its folder
         # sync, it may be on the disk no more than a new one would be.
         r = Session("6\n", "durable", preload=served(SAME),
-                    strace=strace("-e", "trace=fsync,syncfs,write,setxattr")).wait()
+                    strace=strace("-e", "trace=fsync,syncfs,write,setxattr,fsetxattr")).wait()
         self.assertEqual(r.rc, 0, r.stderr)
         self.assertEqual(completion_lines(r), line_of(SAME))
         self.assertEqual(r.files, served(SAME))
         self.assertEqual(r.attributes, marks(SAME))
         first_line = re.search(r"write\(1<[^>]*>, \"\['", r.trace)
         self.assertTrue(first_line, r.trace)
-        marked = r.trace.rindex("setxattr(\"/newnew/\\345\\217\\252", 0, first_line.start())
+        self.assertNotIn("setxattr(\"", r.trace)   # never through a name
+        marked = r.trace.rindex("</newnew/\\345\\217\\252\\350\\257\\273.zip>, \"user.xdg", 0, first_line.start())
         after_mark = r.trace[marked:first_line.start()]
         self.assertRegex(after_mark, r"fsync\(\d+</newnew/\\345\\217\\252\\350\\257\\273\.zip>\) += 0")
         self.assertRegex(after_mark, r"fsync\(\d+</newnew>\) += 0")
 
     def test_a_refused_folder_sync_leaves_no_false_line_and_no_unmarked_file(self):
-        cases = [  # (what, the injection into the fsync of /newnew/, what strace saw, status, error line,
+        cases = [  # (what, the injections into the syncs of /newnew/, what strace saw, status, error line,
                    # reported)
-            ("EINVAL: the whole file system is synced instead", "error=EINVAL", "(INJECTED)", 0, "", True),
-            ("EIO: the file stays, whole and marked, without a line", "error=EIO", "(INJECTED)", 1,
+            ("EINVAL: the whole file system is synced instead", ["fsync:error=EINVAL"], "(INJECTED)", 0, "", True),
+            ("EIO: the file stays, whole and marked, without a line", ["fsync:error=EIO"], "(INJECTED)", 1,
              "deckfetch: error: storing 只读.zip in /newnew/: Input/output error\n", False),
-            ("SIGKILL right after the name is given", "signal=SIGKILL", "+++ killed by SIGKILL +++",
+            ("EINVAL, then EIO from the sync of the whole file system",
+             ["fsync:error=EINVAL", "syncfs:error=EIO"], "(INJECTED)", 1,
+             "deckfetch: error: storing 只读.zip in /newnew/: Input/output error\n", False),
+            ("SIGKILL right after the name is given", ["fsync:signal=SIGKILL"], "+++ killed by SIGKILL +++",
              -signal.SIGKILL, "", False),
         ]
-        for what, injection, seen, status, error, reported in cases:
+        for what, injections, seen, status, error, reported in cases:
             with self.subTest(what):
-                r = Session("6\n", "durable", strace=strace("-P", "/newnew", "-e", "trace=fsync,syncfs",
-                                                             "-e", "inject=fsync:" + injection)).wait()
+                options = ["-P", "/newnew", "-e", "trace=fsync,syncfs"]
+                for injection in injections:
+                    options += ["-e", "inject=" + injection]
+                r = Session("6\n", "durable", strace=strace(*options)).wait()
                 self.assertEqual(r.rc, status, r.stderr)
                 self.assertEqual(r.stderr, error)
                 self.assertIn(seen, r.trace)
@@ -325,6 +331,24 @@ class FolderSyncs(unittest.TestCase):
                 self.assertEqual(r.attributes, marks(SAME))
                 if reported:
                     self.assertRegex(r.trace, r"syncfs\(\d+</newnew>\) += 0")
+
+    def test_a_new_download_is_marked_through_its_descriptor_and_synced_before_its_name_and_line(self):
+        r = Session("6\n", "durable", strace=strace("-e", "trace=setxattr,fsetxattr,fsync,renameat2,write")).wait()
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.attributes, marks(SAME))
+        self.assertNotIn("setxattr(\"", r.trace)   # never through a name
+        temporary = r"\d+</newnew/\.deckfetch-\d+-0\.part>"
+        steps = [rf"fsetxattr\({temporary}, \"{ORIGIN}\", .* = 0",
+                 rf"fsetxattr\({temporary}, \"{REFERRER}\", .* = 0",
+                 rf"fsync\({temporary}\) += 0",
+                 r"renameat2\(AT_FDCWD(<[^>]*>)?, \"/newnew/\.deckfetch-\d+-0\.part\", AT_FDCWD(<[^>]*>)?, "
+                 r"\"/newnew/\\345\\217\\252\\350\\257\\273\.zip\", RENAME_NOREPLACE\) += 0",
+                 r"write\(1<[^>]*>, \"\['"]
+        at = 0
+        for step in steps:
+            found = re.compile(step).search(r.trace, at)
+            self.assertTrue(found, f"{step} after {r.trace[:at][-300:]!r}")
+            at = found.end()
 
     def test_naming_without_renameat2_never_replaces_a_file(self):
         cases = [  # (what, injections)
@@ -362,6 +386,52 @@ class NamesThatLeadBack(unittest.TestCase):
                 self.assertEqual(f.read(), served(SAME)["只读.zip"])
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+    def test_an_unfinished_file_swapped_by_another_program_is_never_stored_nor_marked(self):
+        # During the slow download another program of the user's replaces
+        # the .part with a file of its own, or with a link to a file outside
+        # the folder.
+        for what in ("another file", "a symbolic link to a file outside the folder"):
+            with self.subTest(what):
+                work = tempfile.mkdtemp(prefix="deckfetch-swap-")
+                try:
+                    root = os.path.join(work, "root")
+                    s = Session("3\n", "durable", root=root)
+                    outside = os.path.join(root, "outside.zip")
+                    with open(outside, "wb") as f:
+                        f.write(b"sixteen bytes!!!")
+                    try:
+                        deadline = time.monotonic() + 30
+                        while not (any(t.endswith("/2052/slow.zip") for t in s.site.arrived)
+                                   and [n for n in os.listdir(s.newnew) if n.endswith(".part")]):
+                            self.assertLess(time.monotonic(), deadline, "no slow download within 30 s")
+                            self.assertIsNone(s.proc.poll(), "the run ended before its slow download")
+                            time.sleep(0.05)
+                        time.sleep(0.5)   # its first part written, the rest 3 s away
+                        part = os.path.join(s.newnew, [n for n in os.listdir(s.newnew) if n.endswith(".part")][0])
+                        swapped = os.path.join(s.newnew, "swapped")
+                        if what == "another file":
+                            with open(swapped, "wb") as f:
+                                f.write(b"sixteen bytes!!!")
+                        else:
+                            os.symlink("../outside.zip", swapped)
+                        os.rename(swapped, part)
+                    finally:
+                        r = s.wait(timeout=60, look=False)
+                    self.assertEqual(r.rc, 1, r.stderr)
+                    self.assertEqual(r.stderr, "deckfetch: error: storing 乙方慢.zip in /newnew/: "
+                                               "the unfinished file was replaced by another program\n")
+                    self.assertEqual(completion_lines(r), [])
+                    # What the other program put there is left as it was.
+                    self.assertEqual(os.listdir(s.newnew), [os.path.basename(part)])
+                    self.assertEqual(os.path.islink(part), what != "another file")
+                    with open(outside, "rb") as f:
+                        self.assertEqual(f.read(), b"sixteen bytes!!!")
+                    self.assertEqual([a for a in os.listxattr(outside) if a.startswith("user.xdg")], [])
+                    self.assertEqual([a for a in os.listxattr(part, follow_symlinks=False)
+                                      if a.startswith("user.xdg")], [])
+                finally:
+                    shutil.rmtree(work, ignore_errors=True)
 
     def test_a_case_blind_folder_stores_a_title_of_the_temporary_form_elsewhere(self):
         # exFAT through FUSE: it compares names without regard to case, and

@@ -9,6 +9,7 @@ import unittest
 import harness
 import server
 from harness import WINDOWS, run, stored_name
+from test_durable import SAME, line_of, marks, served
 from test_menu import MENU, listing
 
 S = "http://template-site.invalid/soft/"
@@ -131,6 +132,49 @@ class Store(unittest.TestCase):
         finally:
             if folder:
                 shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_link_under_the_name_to_the_same_bytes_outside_the_folder_is_no_stored_file(self):
+        # Wine shows a Unix symbolic link as the file it leads to, no reparse
+        # point: only where that file lies tells. Wine's folders keep no
+        # marks, so only Linux shows that none is set.
+        data = served(SAME)["只读.zip"]
+        cases = [  # (what, how the name is taken, the files expected beside it)
+            ("a symbolic link", "symbolic", ["只读 (2).zip"]),
+            ("a hard link", "hard", []),
+        ]
+        for what, kind, new_files in cases:
+            with self.subTest(what):
+                work = tempfile.mkdtemp(prefix="deckfetch-links-")
+                s = harness.Session("6\n", "durable", root=os.path.join(work, "root"))
+                outside = os.path.join(os.path.dirname(s.newnew), "outside.zip")   # in C:\ under Wine
+                try:
+                    with open(outside, "wb") as f:
+                        f.write(data)
+                    name = os.path.join(s.newnew, "只读.zip")
+                    if kind == "symbolic":
+                        os.symlink("../outside.zip", name)
+                    else:
+                        os.link(outside, name)
+                    r = s.wait(timeout=60)
+                    self.assertEqual(r.rc, 0, r.stderr)
+                    self.assertEqual([line for line in r.lines if "下载完毕" in line], line_of(SAME))
+                    self.assertEqual(sorted(r.files), sorted(["只读.zip"] + new_files))
+                    self.assertEqual(os.path.islink(name), kind == "symbolic")
+                    for new in new_files:
+                        self.assertFalse(os.path.islink(os.path.join(s.newnew, new)))
+                        self.assertEqual(r.files[new], data)
+                    with open(outside, "rb") as f:
+                        self.assertEqual(f.read(), data)
+                    if not WINDOWS:
+                        self.assertEqual({n: r.attributes[n] for n in new_files},
+                                         {n: marks(SAME)["只读.zip"] for n in new_files})
+                        self.assertEqual([a for a in os.listxattr(outside) if a.startswith("user.xdg")], [])
+                finally:
+                    if s.proc.poll() is None:
+                        s.wait(timeout=60)
+                    if os.path.exists(outside):
+                        os.remove(outside)
+                    shutil.rmtree(work, ignore_errors=True)
 
     @unittest.skipIf(WINDOWS, "a folder that refuses files is made with /proc")
     def test_a_folder_that_refuses_the_file_is_named_with_the_file(self):
