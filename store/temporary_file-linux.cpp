@@ -127,11 +127,16 @@ void remove_unless_held(const std::string& path) noexcept {
   // The lock, not the process number, tells: numbers repeat across process
   // namespaces and machines. Only a file whose lock this run can take at
   // once, and that still bears the name, goes; every remover holds the lock
-  // while it removes, so two sweeps never remove one another's files.
+  // while it removes, so two sweeps never remove one another's files. Only
+  // a regular file is opened: opening a device or a FIFO can act on it.
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
   const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat s {};
-  if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && lock_whole(fd) == 0 && still_named(fd, path)) unlink(path.c_str());
+  if (fstat(fd, &s) == 0 && s.st_dev == named.st_dev && s.st_ino == named.st_ino && lock_whole(fd) == 0 &&
+      still_named(fd, path))
+    unlink(path.c_str());
   close(fd);
 }
 
