@@ -48,14 +48,17 @@ int main() {
     status = 0;
   } catch (const std::exception& e) {
     base::console_output().flush();
+    // Judged before the line is written, which may itself meet a closed pipe.
+    const int signal = base::interrupting_signal();
+    if (signal) status = 128 + signal;
     // The line quotes links, titles and addresses from the site: a terminal
     // shows their control characters rather than acting on them.
     const std::string message = with_hint(settings, e.what());
-    base::write_error_output(
-        "deckfetch: " +
-        base::message("error: %s", base::error_output_is_terminal() ? base::visible_controls(message) : message) +
-        base::line_end);
-    if (const int signal = base::interrupting_signal()) status = 128 + signal;
+    if (!base::interrupted_silently())
+      base::write_error_output(
+          "deckfetch: " +
+          base::message("error: %s", base::error_output_is_terminal() ? base::visible_controls(message) : message) +
+          base::line_end);
   }
   deckfetch::net::stop_http();
   base::console_output().flush();

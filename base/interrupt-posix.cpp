@@ -23,13 +23,46 @@ struct watched_signal {
 // that mean a fault of the program itself (SIGSEGV, SIGBUS, SIGABRT, …)
 // keep their default: nothing is sound to do after them.
 const watched_signal watched[] = {
-    {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
-    {SIGALRM, "SIGALRM"}, {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGXCPU, "SIGXCPU"},
-    {SIGPROF, "SIGPROF"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPOLL, "SIGPOLL"},
+    {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
+    {SIGALRM, "SIGALRM"},     {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGXCPU, "SIGXCPU"},
+    {SIGPROF, "SIGPROF"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"},
+    {SIGSYS, "SIGSYS"},
+#ifdef SIGPOLL
+    {SIGPOLL, "SIGPOLL"},
+#endif
 #ifdef SIGPWR
     {SIGPWR, "SIGPWR"},
 #endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT"},
+#endif
 };
+
+// The watched signals: the table's, then the real-time ones from SIGRTMIN,
+// the first the C library leaves free, to SIGRTMAX.
+std::vector<int> candidates() {
+  std::vector<int> all;
+  for (const watched_signal& s : watched) all.push_back(s.number);
+#ifdef SIGRTMIN
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) all.push_back(n);
+#endif
+  return all;
+}
+
+// "SIGINT", or a real-time one as kill -l names it: "SIGRTMIN+3",
+// "SIGRTMAX-2".
+std::string name_of(int signal) {
+  for (const watched_signal& s : watched)
+    if (s.number == signal) return s.name;
+#ifdef SIGRTMIN
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+    const int up = signal - SIGRTMIN, down = SIGRTMAX - signal;
+    if (up <= down) return up == 0 ? "SIGRTMIN" : "SIGRTMIN+" + std::to_string(up);
+    return down == 0 ? "SIGRTMAX" : "SIGRTMAX-" + std::to_string(down);
+  }
+#endif
+  return {};
+}
 
 }  // namespace
 
@@ -38,15 +71,14 @@ void watch_for_interrupts() {
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns at once
-  for (const watched_signal& s : watched) {
+  for (const int number : candidates()) {
     // Only one at its default: one ignored from the start stays ignored, as
     // nohup and a shell's background job ask, and one that a profiler
     // took before main() stays its.
     struct sigaction before {};
-    if (sigaction(s.number, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
-        before.sa_handler != SIG_DFL)
+    if (sigaction(number, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL)
       continue;
-    sigaction(s.number, &action, nullptr);
+    sigaction(number, &action, nullptr);
   }
   // A write past `ulimit -f` then fails with EFBIG, and the run ends as on
   // a full disk.
@@ -56,18 +88,19 @@ void watch_for_interrupts() {
 
 std::vector<int> watched_signals() {
   std::vector<int> caught;
-  for (const watched_signal& s : watched) {
+  for (const int number : candidates()) {
     struct sigaction now {};
-    if (sigaction(s.number, nullptr, &now) == 0 && now.sa_handler == note_signal) caught.push_back(s.number);
+    if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == note_signal) caught.push_back(number);
   }
   return caught;
 }
 
 int interrupting_signal() { return received; }
 
+bool interrupted_silently() { return received == SIGPIPE; }
+
 std::string interruption() {
-  for (const watched_signal& s : watched)
-    if (s.number == received) return message("interrupted by %s", s.name);
+  if (const std::string name = name_of(received); !name.empty()) return message("interrupted by %s", name);
   return message("interrupted");
 }
 

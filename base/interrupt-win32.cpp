@@ -35,6 +35,8 @@ std::vector<int> watched_signals() { return {}; }
 
 int interrupting_signal() { return received; }
 
+bool interrupted_silently() { return false; }
+
 std::string interruption() { return message("interrupted by %s", received == SIGINT ? "SIGINT" : "SIGTERM"); }
 
 }  // namespace deckfetch::base

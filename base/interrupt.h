@@ -20,6 +20,10 @@ std::vector<int> watched_signals();
 // The signal that asked the run to end, or 0.
 int interrupting_signal();
 
+// Whether that signal was SIGPIPE, a closed output's: the run then ends
+// without an error line, as a program that SIGPIPE ends. False on Windows.
+bool interrupted_silently();
+
 // "interrupted by SIGINT", "… by SIGTERM" and so on, for the signal that
 // came.
 std::string interruption();

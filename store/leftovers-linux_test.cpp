@@ -1,5 +1,8 @@
 #include "store/leftovers.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +46,25 @@ TEST(RemoveLeftovers, OnlyUnheldTemporaryFilesGo) {
   EXPECT_TRUE(std::filesystem::exists(folder + temporary_name(4000001, 0)));
   discard_temporary(held);
   std::filesystem::remove_all(folder);
+}
+
+TEST(RemoveLeftovers, AFifoUnderATemporaryNameIsNeitherOpenedNorRemoved) {
+  char pattern[] = "/tmp/deckfetch-leftovers-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string fifo = std::string(pattern) + "/" + temporary_name(4000000, 0);
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // With a reader there, an open for writing would succeed; a writer that
+  // came and went shows as a hang-up to the reader.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_LE(0, reader);
+
+  remove_leftovers(std::string(pattern) + "/");
+
+  pollfd p{reader, POLLIN, 0};
+  EXPECT_EQ(0, poll(&p, 1, 0)) << "the sweep opened the FIFO";
+  EXPECT_TRUE(std::filesystem::exists(fifo));
+  close(reader);
+  std::filesystem::remove_all(pattern);
 }
 
 TEST(RemoveLeftovers, AnAbsentFolderIsNoTrouble) {

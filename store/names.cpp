@@ -45,6 +45,21 @@ bool of_temporary_form(std::string_view name) {
   return temporary_name_process(folded).has_value();
 }
 
+// Whether `name`, before its first dot and trailing blanks, is a device's
+// on Windows, in any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT
+// with a digit or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
+bool is_reserved_device(std::string_view name) {
+  std::string stem(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+    return true;
+  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+  const std::string_view digit = std::string_view(stem).substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
+}
+
 // `text`, which measures `length` (platform_name_length()), cut to its
 // longest start of whole characters that measures at most `units`.
 std::string_view cut(std::string_view text, size_t length, size_t units) {
@@ -74,7 +89,7 @@ std::string extension_of(std::string_view link) {
   return std::string(part.substr(0, part.find('.')));
 }
 
-std::string file_name(std::string_view title, std::string_view extension, unsigned n) {
+std::string file_name(std::string_view title, std::string_view extension, unsigned n, name_form form) {
   const std::string suffix = n > 1 ? " (" + std::to_string(n) + ")" : "";
   const std::string safe_title = without_separators(title);
   const std::string safe_extension = without_separators(extension);
@@ -99,11 +114,22 @@ std::string file_name(std::string_view title, std::string_view extension, unsign
     // download, and removed (store/leftovers.h); in a case-blind folder it
     // would even be the temporary file's own name.
     if (of_temporary_form(name)) name[0] = '_';
-    name = platform_file_name(name);
+    name = form == name_form::portable ? portable_file_name(name) : platform_file_name(name);
     const size_t length = platform_name_length(name);
     if (length <= name_limit || (t.size() == first_bytes && e.empty())) return name;
     over += length - name_limit;
   }
+}
+
+// Windows refuses < > : " | ? * and control characters in a name, and names
+// of devices, and ignores trailing dots and blanks; exFAT, FAT and SMB
+// shares refuse the same characters.
+std::string portable_file_name(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) c = '_';
+  for (size_t i = name.size(); i > 0 && (name[i - 1] == '.' || name[i - 1] == ' '); --i) name[i - 1] = '_';
+  if (is_reserved_device(name)) name.insert(0, "_");
+  return name;
 }
 
 std::string temporary_name(unsigned long process, unsigned attempt) {

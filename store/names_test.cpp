@@ -72,6 +72,30 @@ TEST(FileName, KeepsTheTitleAndMakesItSafe) {
   }
 }
 
+// The form for a folder that refuses a name as the platform gives it:
+// Windows' on every platform, " (n)" and the cut the same.
+TEST(FileName, InThePortableFormHasWindowsRules) {
+  struct row {
+    std::string title, extension;
+    unsigned n;
+    std::string expected;
+  };
+  const row rows[] = {
+      {"问号?", "zip", 1, "问号_.zip"},
+      {"a<b>c:d\"e|f?g*h\\i/j", "zip", 3, "a_b_c_d_e_f_g_h_i_j (3).zip"},
+      {"制表\t符\x1f", "zip", 1, "制表_符_.zip"},
+      {"CON", "zip", 1, "_CON.zip"},
+      {"CON", "zip", 2, "CON (2).zip"},
+      {"尾巴. ", "", 1, "尾巴___"},
+      {"商务模板", "zip", 1, "商务模板.zip"},
+      {"?" + std::string(300, 'x'), "zip", 1, "_" + std::string(name_limit - 5, 'x') + ".zip"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.title);
+    EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n, name_form::portable));
+  }
+}
+
 // A link that ends in "." gives no extension, and the name a trailing dot,
 // which vfat and exFAT drop on Linux: a later run would take the stored file
 // for an unfinished one and remove it. (Windows has its own rule for the

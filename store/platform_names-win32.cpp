@@ -4,42 +4,22 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/utf16-win32.h"
+#include "store/names.h"
 
 namespace deckfetch::store {
-
-namespace {
-
-bool is_reserved_device(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
-    return true;
-  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
-  // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
-  const std::string_view digit = std::string_view(stem).substr(3);
-  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
-         digit == "\xC2\xB3";
-}
-
-}  // namespace
 
 const char* const download_folder = "\\newnew\\";
 
 std::filesystem::path native_path(const std::string& path) { return std::filesystem::path(base::widen(path)); }
 
-// Windows refuses < > : " | ? * and control characters in a name, names of
-// devices (CON, NUL, COM1, … COM¹, LPT³, with any extension), and ignores
-// trailing dots and blanks.
-std::string platform_file_name(std::string name) {
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) c = '_';
-  for (size_t i = name.size(); i > 0 && (name[i - 1] == '.' || name[i - 1] == ' '); --i) name[i - 1] = '_';
-  if (is_reserved_device(name)) name.insert(0, "_");
-  return name;
-}
+// Windows' rules are the portable form's.
+std::string platform_file_name(std::string name) { return portable_file_name(std::move(name)); }
+
+// Nothing to try: platform_file_name() gives every name the portable form.
+bool folder_refuses_name(const std::string&, const std::string&) { return false; }
 
 namespace {
 

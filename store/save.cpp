@@ -13,6 +13,7 @@
 #include "store/file_failure.h"
 #include "store/names.h"
 #include "store/origin.h"
+#include "store/platform_names.h"
 #include "store/stored_file.h"
 #include "store/temporary_file.h"
 
@@ -85,7 +86,19 @@ std::string save_download(const std::string& link, const std::string& referrer, 
                                                                std::to_string(size), std::to_string(sink.received))));
 
   for (unsigned n = 1; n <= name_tries; ++n) {
-    const std::string name = file_name(title, extension, n);
+    std::string name = file_name(title, extension, n);
+    // A folder whose file system refuses the name (exFAT, FAT, an SMB or
+    // NTFS share) gets it as Windows would have it.
+    if (const std::string portable = file_name(title, extension, n, name_form::portable);
+        portable != name && folder_refuses_name(folder, name)) {
+      if (folder_refuses_name(folder, portable)) {
+        // TRANSLATORS: why a download could not be stored; %s is its name with
+        // Windows' rules applied.
+        const std::string why = base::message("the folder's file system refuses the name, and %s too", portable);
+        throw base::failure(base::message("%s: %s", storing(name), why));
+      }
+      name = portable;
+    }
     std::string path = folder + name;
     if (place_temporary(temp, path, storing(name))) {
       // Named now: should the folder's sync fail, the file stays under its

@@ -32,14 +32,6 @@ int lock_whole(int fd) {
 
 bool no_locks_here(int error) { return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP; }
 
-// Whether `path` still names the file open as `fd`.
-bool still_named(int fd, const std::string& path) {
-  struct stat open_one {
-  }, named{};
-  return fstat(fd, &open_one) == 0 && lstat(path.c_str(), &named) == 0 && open_one.st_dev == named.st_dev &&
-         open_one.st_ino == named.st_ino;
-}
-
 // Whether the names `a` and `b`, links or not, are one file's.
 bool one_file(const std::string& a, const std::string& b) {
   struct stat x {
@@ -55,7 +47,7 @@ temporary_file create_temporary(const std::string& path) {
   if (fd < 0) return {};
   // A sweep that opened the name in the moment before the lock removes it:
   // the name is then as good as taken.
-  if ((lock_whole(fd) != 0 && !no_locks_here(errno)) || !still_named(fd, path)) {
+  if ((lock_whole(fd) != 0 && !no_locks_here(errno)) || !names_held(fd, path)) {
     close(fd);
     errno = EEXIST;
     return {};
@@ -172,11 +164,16 @@ void remove_unless_held(const std::string& path) noexcept {
   // The lock, not the process number, tells: numbers repeat across process
   // namespaces and machines. Only a file whose lock this run can take at
   // once, and that still bears the name, goes; every remover holds the lock
-  // while it removes, so two sweeps never remove one another's files.
+  // while it removes, so two sweeps never remove one another's files. Only
+  // a regular file is opened: opening a device or a FIFO can act on it.
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
   const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat s {};
-  if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && lock_whole(fd) == 0 && still_named(fd, path)) unlink(path.c_str());
+  if (fstat(fd, &s) == 0 && s.st_dev == named.st_dev && s.st_ino == named.st_ino && lock_whole(fd) == 0 &&
+      names_held(fd, path))
+    unlink(path.c_str());
   close(fd);
 }
 

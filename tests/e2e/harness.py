@@ -62,7 +62,7 @@ ENGLISH = "C.UTF-8"
 wine_prefix = None
 # The signals tests send to the program.
 SENT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM,
-                signal.SIGXCPU, signal.SIGPWR)
+                signal.SIGXCPU, signal.SIGPWR, signal.SIGPIPE, signal.SIGTRAP, signal.SIGSYS, signal.SIGRTMIN)
 _locales = None
 
 

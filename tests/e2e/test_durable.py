@@ -446,6 +446,32 @@ class NamesThatLeadBack(unittest.TestCase):
                                                f"['{S}2056/case.zip'] <Case>下载完毕"])
 
 
+
+# The scenario "windows": title, link under S, the name an exFAT folder gets,
+# the bytes' size and seed.
+REFUSED = [('a<b>c:d"e|f?g*h\\i/j', "2022/forbidden.zip", "a_b_c_d_e_f_g_h_i_j (2).zip", 1000, 60),
+           ("CON", "2022/device.zip", "CON.zip", 1001, 61),   # taken as it is
+           ("尾巴. ", "2022/trailing.zip", "尾巴. .zip", 1002, 62),
+           ("普通模板", "2022/plain.zip", "普通模板.zip", 1003, 63),
+           ("制表\t符", "2022/tab.zip", "制表_符.zip", 1004, 64)]
+
+
+@unittest.skipIf(WINDOWS, "Linux file systems")
+class NamesTheFolderRefuses(unittest.TestCase):
+    def test_titles_exfat_refuses_get_the_portable_form_and_the_run_goes_on(self):
+        # exFAT through FUSE answers ENOENT for a name with : ? * " < > | \
+        # or a control character. The first title's portable name is taken
+        # by other bytes: the next one follows the same form.
+        with mounted("exfat", 32) as m:
+            with open(os.path.join(m.folder, "a_b_c_d_e_f_g_h_i_j.zip"), "wb") as f:
+                f.write(b"other bytes")
+            r = Session("1\n", "windows", newnew=("bind", m.folder)).wait()
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.files, dict({name: server.generated_bytes(size, seed) for _, _, name, size, seed in REFUSED},
+                                       **{"a_b_c_d_e_f_g_h_i_j.zip": b"other bytes"}))
+        self.assertEqual(completion_lines(r), [f"['{S}{link}'] <{title}>下载完毕" for title, link, *_ in REFUSED])
+
+
 if __name__ == "__main__":
     harness.private_mounts()
     harness.main()

@@ -55,10 +55,12 @@ class Network(unittest.TestCase):
     def test_interrupt_mid_download_leaves_no_temporary_file(self):
         # Wine turns SIGINT into Ctrl-C for the Windows program. SIGHUP comes
         # with a closed terminal, SIGQUIT with Ctrl-\, SIGXCPU with `ulimit -t`,
-        # the others from kill.
+        # the others from kill. SIGPIPE, a closed output's, ends the run
+        # without a line, as it ends any program.
         signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [
             (signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131), (signal.SIGUSR1, 138),
-            (signal.SIGALRM, 142), (signal.SIGXCPU, 152), (signal.SIGPWR, 158)])
+            (signal.SIGALRM, 142), (signal.SIGXCPU, 152), (signal.SIGPWR, 158), (signal.SIGPIPE, 141),
+            (signal.SIGTRAP, 133), (signal.SIGSYS, 159), (signal.SIGRTMIN, 128 + signal.SIGRTMIN)])
         for sig, status in signals:
             with self.subTest(signal=sig):
                 s = Session("5\n", "network")
@@ -72,7 +74,7 @@ class Network(unittest.TestCase):
                 self.assertLess(time.time() - started, 6.0)
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.files, {})
-                self.assertRegex(r.stderr, "^deckfetch: error: downloading " + S +
+                self.assertRegex(r.stderr, "^$" if sig == signal.SIGPIPE else "^deckfetch: error: downloading " + S +
                                  "2021/held.zip: interrupted by " + signal.Signals(sig).name + "\r?\n$")
 
     @unittest.skipIf(WINDOWS, "POSIX signals")

@@ -1,5 +1,6 @@
 """The walk over a category's listing pages, and how its page count is read."""
 
+import os
 import unittest
 
 import harness
@@ -70,6 +71,20 @@ class Walk(unittest.TestCase):
             r = run("3\n", "walk", stdout=full)
         self.assertEqual(r.rc, 1, r.stderr)
         self.assertEqual(r.stderr, "deckfetch: error: writing to standard output failed\n")
+        self.assertEqual(r.targets, [], "nothing is fetched once the menu is lost")
+
+    @unittest.skipIf(harness.WINDOWS, "POSIX signals")
+    def test_a_closed_pipe_ends_the_run_as_it_ends_any_program(self):
+        # As in `deckfetch | head` once head has ended: SIGPIPE, and no line
+        # of the program's own.
+        reading, writing = os.pipe()
+        os.close(reading)
+        try:
+            r = run("3\n", "walk", stdout=writing)
+        finally:
+            os.close(writing)
+        self.assertEqual(r.rc if r.rc >= 0 else 128 - r.rc, 141)   # as a shell reports it
+        self.assertEqual(r.stderr, "")
         self.assertEqual(r.targets, [], "nothing is fetched once the menu is lost")
 
 

@@ -5,8 +5,11 @@ the folder under test."""
 
 import os
 import re
+import select
 import shutil
+import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
@@ -67,7 +70,7 @@ class Whole(unittest.TestCase):
         self.assertNotIn("下载完毕", r.stdout.decode("utf-8"))
         self.assertEqual(os.listdir(self.folder), [])
 
-    @unittest.skipIf(WINDOWS, "strace runs Linux programs")
+    @unittest.skipIf(WINDOWS, "the Windows program's case is the one after, strace attached to Wine")
     def test_a_file_shorter_than_what_came_gets_no_name(self):
         # strace makes the write of the first download's bytes report them
         # all written, and write none. A first run, traced, finds which write
@@ -90,6 +93,43 @@ class Whole(unittest.TestCase):
         self.assertEqual(r.rc, 1)
         self.assertEqual(r.stderr, "deckfetch: error: storing 扩展名.zip in /newnew/: "
                                    "the file holds 0 of the 70000 bytes received\n")
+        self.assertEqual(r.stdout.decode("utf-8").count("下载完毕"), 0)
+        self.assertEqual(os.listdir(self.folder), [])
+
+    @unittest.skipUnless(WINDOWS, "the Linux program's case is the one before")
+    def test_a_file_shorter_than_what_came_gets_no_name_under_wine(self):
+        # Under wine64 the Windows program is a Linux process. strace, attached
+        # while the site holds the rest of the download, makes the first write
+        # to the temporary file report 1 byte written and write none; Wine
+        # writes the rest of the piece after it, and the file ends 1 byte
+        # short of what came.
+        harness.require(shutil.which("strace"), "no strace here (package strace)")
+        s = Session("4\r\n", "network", newnew=("bind", self.folder))
+        try:
+            deadline = time.monotonic() + 30
+            while not [n for n in os.listdir(self.folder) if n.endswith(".part")]:
+                self.assertLess(time.monotonic(), deadline, "no temporary file within 30 s")
+                time.sleep(0.05)
+            part = os.path.join(self.folder, next(n for n in os.listdir(self.folder) if n.endswith(".part")))
+            trace = self.folder + ".trace"
+            self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
+            tracer = subprocess.Popen(["strace", "-f", "-y", "-o", trace, "-p", str(s.proc.pid), "-P", part,
+                                       "-e", "trace=write", "-e", "inject=write:retval=1:when=1"],
+                                      stderr=subprocess.PIPE, text=True)
+            self.addCleanup(tracer.wait, 30)
+            self.addCleanup(tracer.stderr.close)
+            # strace says so once it holds every thread; the site holds the
+            # rest of the download 3 s.
+            ready, _, _ = select.select([tracer.stderr], [], [], 10)
+            self.assertTrue(ready, "strace did not attach within 10 s")
+            self.assertIn("attached", tracer.stderr.readline())
+        finally:
+            r = s.wait(60, look=False)
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            self.assertRegex(f.read(), r"write\(\d+</.*/\.deckfetch-\d+-0\.part>, .*, \d+\) = 1 \(INJECTED\)")
+        self.assertEqual(r.rc, 1)
+        self.assertEqual(r.stderr, "deckfetch: error: storing 慢速下载.zip in \\newnew\\: "
+                                   "the file holds 299999 of the 300000 bytes received\r\n")
         self.assertEqual(r.stdout.decode("utf-8").count("下载完毕"), 0)
         self.assertEqual(os.listdir(self.folder), [])
 

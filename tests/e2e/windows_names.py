@@ -32,6 +32,7 @@ class Windows(unittest.TestCase):
             "_CON.zip": server.generated_bytes(1001, 61),
             "尾巴. .zip": server.generated_bytes(1002, 62),
             "普通模板.zip": server.generated_bytes(1003, 63),
+            "制表_符.zip": server.generated_bytes(1004, 64),
         })
         # the completion line shows the title as found
         self.assertIn(f"['{S}2022/forbidden.zip'] <a<b>c:d\"e|f?g*h\\i/j>下载完毕", r.lines)
