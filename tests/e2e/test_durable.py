@@ -174,10 +174,11 @@ class TwoRuns(unittest.TestCase):
                         lambda: Session("2\n", "durable", newnew=("bind", folder), pid_namespace=True),
                         lambda: Session("3\n", "durable", newnew=("bind", folder), pid_namespace=True),
                         when)
-                    ra, rb = a.wait(timeout=60), b.wait(timeout=60)
+                    # The folder is looked at once both have ended, whichever ends last.
+                    ra, rb = a.wait(timeout=60, look=False), b.wait(timeout=60)
                     self.assertEqual((ra.rc, rb.rc), (0, 0), ra.stderr + rb.stderr)
-                    self.assertEqual(ra.files, dict(served(RUN_A), **served(RUN_B)))
-                    self.assertEqual(ra.attributes, dict(marks(RUN_A), **marks(RUN_B)))
+                    self.assertEqual(rb.files, dict(served(RUN_A), **served(RUN_B)))
+                    self.assertEqual(rb.attributes, dict(marks(RUN_A), **marks(RUN_B)))
                     self.assertEqual([l for l in ra.lines if "下载完毕" in l],
                                      [f"['{S}2051/quick.zip'] <甲方快>下载完毕",
                                       f"['{S}2051/slow.zip'] <甲方慢>下载完毕"])
