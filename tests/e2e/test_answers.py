@@ -39,6 +39,9 @@ class Answers(unittest.TestCase):
             (14, "zhongguofeng", "The requested URL returned error: 204"),
             (15, "keji", "The requested URL returned error: 205"),
             (16, "jiaoyu", "The requested URL returned error: 206"),  # bytes 0-499/1000
+            # a header line with a blank in its name, before a Content-Length of 2,000,000; 1,000 sent
+            (19, "tiyu", "transfer closed with 1999000 bytes remaining to read"),
+            (20, "dangzheng", no_length("1000 000")),  # "1000" folded onto a second line "\t000"
         ]
         for number, slug, why in rows:
             with self.subTest(slug=slug):
@@ -58,6 +61,13 @@ class Answers(unittest.TestCase):
         self.assertEqual([(q["version"], q["path"]) for q in r.requests],
                          [("HTTP/1.0", "/moban/gudian//ppt_gudian_1.html")] * 2 +
                          [("HTTP/1.0", "/ppt/gudian.html"), ("HTTP/1.0", "/soft/2040/gudian.zip")])
+
+    def test_a_body_longer_than_its_length_is_stored_as_far_as_its_length(self):
+        # 3,000 bytes after a Content-Length of 1,000: the file is the first 1,000.
+        r = run("21\n", "answers", timeout=60)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.lines, [listing("moban", "junshi"), f"['{S}junshi.zip'] <多于长度>下载完毕", "1"])
+        self.assertEqual(r.files, {"多于长度.zip": server.generated_bytes(3000, 121)[:1000]})
 
     def test_a_page_takes_its_chunks_and_not_a_length_that_is_none(self):
         # In chunks beside a Content-Length of 5: the chunks frame it.
