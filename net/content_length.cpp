@@ -45,7 +45,7 @@ announced_length length_announced(const std::vector<std::string>& values) {
   }
   if (!valid) {
     announced.bytes.reset();
-    announced.refusal = base::message("the answer's Content-Length \"%s\" is no length", all);
+    announced.refusal = base::message("the answer's Content-Length \"%s\" is no length", quotable(all));
   }
   return announced;
 }
@@ -56,7 +56,7 @@ announced_length body_length(long status, const std::vector<std::string>& values
     if (!download) return {};
     return {std::nullopt, base::message("the answer's Transfer-Encoding \"%s\" is refused: a download is asked "
                                         "for in HTTP/1.0, which has none",
-                                        *transfer_encoding)};
+                                        quotable(*transfer_encoding))};
   }
   if (status == 204 || status == 304) return {};
   return length_announced(values);
@@ -64,6 +64,36 @@ announced_length body_length(long status, const std::vector<std::string>& values
 
 std::string remaining_to_read(std::int64_t bytes) {
   return base::message("transfer closed with %s bytes remaining to read", std::to_string(bytes));
+}
+
+std::string quotable(std::string_view text) {
+  constexpr size_t most = 200;
+  if (text.size() <= most) return std::string(text);
+  size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "…";
+}
+
+bool is_header_field(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  for (const char c : line.substr(0, colon)) {
+    const bool tchar = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                       std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    if (!tchar) return false;
+  }
+  return line.find_first_of(std::string_view("\0\r\n", 3), colon) == std::string_view::npos;
+}
+
+std::string no_header_field(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  return base::message("the answer's head holds a line that is no header field: \"%s\"", quotable(line));
+}
+
+std::string head_too_large() {
+  return base::message("the answer's head is larger than %s bytes", std::to_string(largest_head));
 }
 
 std::optional<std::string_view> header_value(std::string_view line, std::string_view name) {

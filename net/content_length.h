@@ -36,6 +36,24 @@ announced_length body_length(long status, const std::vector<std::string>& values
 // "transfer closed with <bytes> bytes remaining to read".
 std::string remaining_to_read(std::int64_t bytes);
 
+// `text` as a refusal line quotes it: whole up to 200 bytes, else as much
+// of it as fits in 200 bytes without splitting a UTF-8 character, and "…".
+std::string quotable(std::string_view text);
+
+// Whether `line`, a line of a response's head after its status line (with or
+// without its line end), is a header field: a name of token characters, a
+// colon, and a value without NUL, CR or LF. A folded line is none.
+bool is_header_field(std::string_view line);
+
+// Why a head holding `line`, no header field, fails: "the answer's head holds
+// a line that is no header field: "<line>"".
+std::string no_header_field(std::string_view line);
+
+// The most bytes a response's head may take, as libcurl takes it, and why a
+// larger one fails: "the answer's head is larger than 307200 bytes".
+constexpr std::int64_t largest_head = 300 * 1024;
+std::string head_too_large();
+
 // The value of the header line `line` (one line of a response's head, with
 // or without its line end) when it is a header named `name` (any case),
 // without the blanks around it; empty for any other line.

@@ -116,5 +116,65 @@ TEST(HeaderValue, NamedLinesInAnyCaseWithoutBlanksAndLineEnd) {
   }
 }
 
+TEST(HeaderField, ATokenNameAColonAndAValue) {
+  struct row {
+    const char* line;
+    bool field;
+  };
+  const row rows[] = {
+      {"Content-Length: 100\r\n", true},
+      {"X-A!#$%&'*+.^_`|~0: y\n", true},
+      {"A:", true},
+      {"A:\t b \t", true},
+      {"Set-Cookie: \xE5\x90\x8D=\xE5\x80\xBC", true},  // bytes past ASCII in the value
+      {"X Bad : y", false},  // a blank in the name
+      {"X-Bad : y", false},
+      {"X(Bad): y", false},
+      {"X/Bad: y", false},
+      {"NoColonHere\r\n", false},
+      {": y", false},
+      {"\t000\r\n", false},  // folded onto the line before
+      {" Content-Length: 100", false},
+      {"A: b\rc\r\n", false},  // a bare CR in the value
+      {"", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_EQ(r.field, is_header_field(r.line));
+  }
+  EXPECT_FALSE(is_header_field(std::string_view("A: b\0c", 6)));
+  EXPECT_TRUE(is_header_field(std::string_view("A: bc", 5)));
+}
+
+TEST(Quotable, LongTextIsCutOnAWholeCharacter) {
+  const std::string ascii(200, 'a');
+  const std::string han = "\xE4\xB8\xAD";  // three bytes
+  struct row {
+    std::string text;
+    std::string expected;
+  };
+  const row rows[] = {
+      {"", ""},
+      {ascii, ascii},
+      {ascii + "b", ascii + "…"},
+      {std::string(199, 'a') + han, std::string(199, 'a') + "…"},
+      {std::string(198, 'a') + han, std::string(198, 'a') + "…"},
+      {std::string(197, 'a') + han, std::string(197, 'a') + han},
+      {std::string(197, 'a') + han + "b", std::string(197, 'a') + han + "…"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text.size());
+    EXPECT_EQ(r.expected, quotable(r.text));
+  }
+  // what a refusal line quotes
+  EXPECT_EQ("the answer's head holds a line that is no header field: \"" + ascii + "…\"",
+            no_header_field(ascii + ascii + "\r\n"));
+  EXPECT_EQ("the answer's Content-Length \"" + std::string(200, '1') + "…\" is no length",
+            length_announced({std::string(300, '1')}).refusal);
+  EXPECT_EQ(std::string("the answer's Transfer-Encoding \"") + ascii +
+                "…\" is refused: a download is asked for in HTTP/1.0, which has none",
+            body_length(200, {}, ascii + ascii, true).refusal);
+}
+
 }  // namespace
 }  // namespace deckfetch::net

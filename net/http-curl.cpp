@@ -42,6 +42,9 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
 struct response {
   bool error_status_fails = false;
   long status = 0;
+  bool in_head = false;  // its status line came, its blank line has not
+  std::int64_t head_bytes = 0;  // of its head, the status line's and those before it
+  std::string last_line;  // of its head, as far as libcurl passed it on
   std::string location;
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
   std::vector<std::string> content_lengths;
@@ -74,26 +77,41 @@ long status_of(std::string_view line) {
   return status;
 }
 
-// Reads each header line of the response. Once its headers are complete, a
-// redirect to follow, a status the request refuses, or a length that is
-// none, ends the transfer before a byte of the body is read: such a body may
-// never end, or end anywhere.
+// Reads each header line of the response: a line that is no header field,
+// or a head past largest_head, ends the transfer. Once its headers are
+// complete, a redirect to follow, a status the request refuses, or a length
+// that is none, ends the transfer before a byte of the body is read: such a
+// body may never end, or end anywhere.
 size_t on_header(char* data, size_t size, size_t count, void* context) noexcept {
   const std::string_view line(data, size * count);
   auto* r = static_cast<response*>(context);
   constexpr std::string_view name = "location:";
   try {
-    if (line.substr(0, 5) == "HTTP/") {
+    const bool blank_line = line == "\r\n" || line == "\n";
+    // Counted as libcurl counts it, which checks its count only once a line is passed on.
+    r->head_bytes += static_cast<std::int64_t>(line.size());
+    if (r->head_bytes > largest_head) {
+      r->refusal = head_too_large();
+      return 0;
+    }
+    if (!r->in_head && line.substr(0, 5) == "HTTP/") {
+      r->in_head = true;
       r->status = status_of(line);
       r->location.clear();
       r->has_location = false;
       r->content_lengths.clear();
       r->transfer_encoding.reset();
+    } else if (!blank_line && !is_header_field(line)) {
+      r->refusal = no_header_field(line);
+      return 0;
     } else if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
       r->content_lengths.emplace_back(*length);
     } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
-      r->transfer_encoding =
-          std::string(r->transfer_encoding ? *r->transfer_encoding + ", " : "") + std::string(*coding);
+      if (r->transfer_encoding)
+        r->transfer_encoding->append(", ");
+      else
+        r->transfer_encoding.emplace();
+      r->transfer_encoding->append(*coding);
     } else if (!r->has_location && line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
       r->has_location = true;
       std::string_view value = line.substr(name.size());
@@ -102,7 +120,10 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
              (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
         value.remove_suffix(1);
       r->location.assign(value);
-    } else if ((line == "\r\n" || line == "\n") && r->status >= 200) {
+    }
+    r->last_line.assign(line);
+    if (blank_line) r->in_head = false;
+    if (blank_line && r->status >= 200) {
       if (is_followed_redirect(r->status) && !r->location.empty()) {
         r->redirect = true;
         return 0;
@@ -187,6 +208,11 @@ void http_get(const std::string& address, const get_request& request, const tran
     const CURLcode code = curl_easy_perform(c);
     if (r.refused) throw fail(refused_status(r.status));
     if (!r.refusal.empty()) throw fail(r.refusal);
+    // libcurl ends a head at a line without a colon, or folded onto the
+    // status line, before it passes the line on: the line before names where.
+    if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head)
+      throw fail(base::message("the answer's head holds a line that is no header field after \"%s\"",
+                               quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n")))));
     if (!r.redirect) {
       if ((code == CURLE_OK || code == CURLE_PARTIAL_FILE) && r.length && counted.received < *r.length)
         throw fail(remaining_to_read(*r.length - counted.received));

@@ -64,24 +64,46 @@ std::optional<std::string> header_text(HINTERNET request, DWORD query) {
   return header_bytes(value);
 }
 
-// How the response frames its body, read from its head as received: WinHTTP's
-// own number (WINHTTP_QUERY_FLAG_NUMBER) is 32 bits and takes the leading
-// digits of the first header alone (Wine's reads "1e5" as 1), and WinHTTP
-// reads a body no further than that.
-announced_length framing(HINTERNET request, DWORD status, bool download) {
+// The headers that frame the body, as the head holds them.
+struct framing_headers {
+  std::vector<std::string> lengths;  // Content-Length values
+  std::optional<std::string> coding;  // Transfer-Encoding values, joined
+};
+
+// Reads the framing headers of the head as received into `headers`; returns
+// why the head is refused, empty when it is not. WinHTTP's own number
+// (WINHTTP_QUERY_FLAG_NUMBER) is 32 bits and takes the leading digits of the
+// first header alone (Wine's reads "1e5" as 1), and WinHTTP reads a body no
+// further than that. Wine's WinHTTP ends the head at a line that is no
+// header field and reads the rest as body: its raw head then ends with that
+// line, without the blank line of a whole head.
+std::string read_head(HINTERNET request, framing_headers& headers) {
+  DWORD size = 0;  // in bytes, with the terminating NUL
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (static_cast<std::int64_t>(size / sizeof(wchar_t)) > largest_head + 1) return head_too_large();
   const std::string head = header_text(request, WINHTTP_QUERY_RAW_HEADERS_CRLF).value_or("");
-  std::vector<std::string> lengths;
-  std::optional<std::string> coding;
-  for (std::string_view rest = head; !rest.empty();) {
-    const size_t end = rest.find('\n');
+  std::string_view rest = head;
+  const size_t status_end = rest.find("\r\n");
+  rest.remove_prefix(status_end == std::string_view::npos ? rest.size() : status_end + 2);
+  for (;;) {
+    const size_t end = rest.find("\r\n");
     const std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (const std::optional<std::string_view> length = header_value(line, "Content-Length"))
-      lengths.emplace_back(*length);
-    else if (const std::optional<std::string_view> value = header_value(line, "Transfer-Encoding"))
-      coding = (coding ? *coding + ", " : std::string()) + std::string(*value);
+    if (end == 0) return {};
+    if (!line.empty() && !is_header_field(line)) return no_header_field(line);
+    if (end == std::string_view::npos)
+      return base::message("the answer's head ends before the blank line that closes it");
+    rest.remove_prefix(end + 2);
+    if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
+      headers.lengths.emplace_back(*length);
+    } else if (const std::optional<std::string_view> value = header_value(line, "Transfer-Encoding")) {
+      if (headers.coding)
+        headers.coding->append(", ");
+      else
+        headers.coding.emplace();
+      headers.coding->append(*value);
+    }
   }
-  return body_length(static_cast<long>(status), lengths, coding, download);
 }
 
 // The request runs asynchronously, so that the run's own thread never
@@ -177,6 +199,7 @@ struct exchange {
   internet connection{nullptr, &WinHttpCloseHandle};
   request_handle get{nullptr, &close_request};
   DWORD status = 0;
+  framing_headers framing;
   std::string location;  // of a redirect
 };
 
@@ -277,6 +300,8 @@ exchange send_request(const std::string& address, const get_request& request, co
   DWORD size = sizeof x.status;
   WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                       &x.status, &size, WINHTTP_NO_HEADER_INDEX);
+  const std::string refusal = read_head(get, x.framing);
+  if (!refusal.empty()) throw fail(refusal);
   if (is_followed_redirect(x.status)) {
     x.location = header_text(get, WINHTTP_QUERY_LOCATION).value_or("");
   }
@@ -313,7 +338,8 @@ void http_get(const std::string& address, const get_request& request, const tran
   }
   if (request.error_status_fails && is_refused_status(x.status)) throw fail(refused_status(x.status));
   const HINTERNET get = x.get->request;
-  const announced_length framed = framing(get, x.status, request.error_status_fails);
+  const announced_length framed =
+      body_length(static_cast<long>(x.status), x.framing.lengths, x.framing.coding, request.error_status_fails);
   if (!framed.refusal.empty()) throw fail(framed.refusal);
   const std::optional<std::int64_t> length = framed.bytes;
 
@@ -333,6 +359,8 @@ void http_get(const std::string& address, const get_request& request, const tran
       end_progress(shown);
       throw fail(base::interruption());
     }
+    // The body ends at its length, as libcurl ends it: what comes after is no part of it.
+    if (length && received >= *length) break;
     const ULONGLONG now = GetTickCount64();
     if (received - window_bytes >= limits.stall_seconds) {
       window_start = now;
@@ -349,7 +377,8 @@ void http_get(const std::string& address, const get_request& request, const tran
     x.get->bytes = 0;
     DWORD error = outcome(*x.get, WinHttpQueryDataAvailable(get, nullptr), stall_ms - (now - window_start));
     if (!error && x.get->bytes > 0) {
-      const DWORD available = std::min(x.get->bytes, read_bytes);
+      DWORD available = std::min(x.get->bytes, read_bytes);
+      if (length) available = static_cast<DWORD>(std::min<std::int64_t>(available, *length - received));
       x.get->bytes = 0;
       error = outcome(*x.get, WinHttpReadData(get, x.get->buffer.data(), available, nullptr),
                       stall_ms - std::min(stall_ms, GetTickCount64() - window_start));

@@ -34,9 +34,10 @@ struct get_request {
 
 // GETs `address` into `sink` in an HTTP/1.0 request, following redirects as
 // net/redirect.h judges them. Throws failure "`doing` `address`: reason" past
-// `limits`, on interruption, on a failed transfer, on a Content-Length that
+// `limits`, on interruption, on a failed transfer, on a head line that is no
+// header field, on a head past largest_head, on a Content-Length that
 // length_announced() refuses, on fewer bytes than it announced, and on what
-// a download refuses.
+// a download refuses. A body is taken as far as its length.
 void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

@@ -20,6 +20,10 @@ def no_length(value):
     return f"the answer's Content-Length \"{value}\" is no length"
 
 
+def no_field(line):
+    return f"the answer's head holds a line that is no header field: \"{line}\""
+
+
 class Answers(unittest.TestCase):
     def test_a_cut_or_misframed_download_stores_nothing(self):
         rows = [
@@ -40,8 +44,13 @@ class Answers(unittest.TestCase):
             (15, "keji", "The requested URL returned error: 205"),
             (16, "jiaoyu", "The requested URL returned error: 206"),  # bytes 0-499/1000
             # a header line with a blank in its name, before a Content-Length of 2,000,000; 1,000 sent
-            (19, "tiyu", "transfer closed with 1999000 bytes remaining to read"),
-            (20, "dangzheng", no_length("1000 000")),  # "1000" folded onto a second line "\t000"
+            (19, "tiyu", no_field("X Bad : y")),
+            (20, "dangzheng", no_field("\t000")),  # "Content-Length: 1000" folded onto a second line
+            # a line without a colon after "Server: sample", before a Content-Length of 2,000,000; 1,000 sent:
+            # libcurl reads no further than the line before
+            (22, "lvyou", no_field("NoColonHere") if harness.WINDOWS else
+             "the answer's head holds a line that is no header field after \"Server: sample\""),
+            (23, "yixue", "the answer's head is larger than 307200 bytes"),  # 5,000 lines of 74 bytes
         ]
         for number, slug, why in rows:
             with self.subTest(slug=slug):

@@ -38,6 +38,8 @@ routes:
     "cut_after": 1200000           the connection closed after this many
                                    bytes of the body (counted inside the
                                    chunks): no last chunk
+    "repeat": ["X-A: b", 5000]     after the lines, this line that many
+                                   times: a head of any size
 
 Paths with no route get a GBK error page with status 404. The server also
 answers requests in absolute form ("GET http://host/path"), as a forward
@@ -262,7 +264,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Sends the route's "head" lines and `body`, framed and cut as the
         route says (the docstring's "head"), then hangs up."""
         self.close_connection = True
-        self.wfile.write("".join(line + "\r\n" for line in route["head"]).encode("latin-1") + b"\r\n")
+        line, times = route.get("repeat", ["", 0])
+        lines = route["head"] + [line] * times
+        self.wfile.write("".join(line + "\r\n" for line in lines).encode("latin-1") + b"\r\n")
         cut = route.get("cut_after")
         sent = body if cut is None else body[:cut]
         size = route.get("chunks")
