@@ -1,12 +1,10 @@
 #include "store/platform_names.h"
 
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "store/names.h"
-#include "tests/folder-posix.h"
 
 namespace deckfetch::store {
 namespace {
@@ -35,32 +33,6 @@ TEST(LinuxFileName, KeepsWhatOnlyWindowsRefuses) {
     SCOPED_TRACE(r.title);
     EXPECT_EQ(r.expected, file_name(r.title, r.extension, r.n));
   }
-}
-
-using FolderRefusesName = tests::Folder;
-
-// A name longer than 255 bytes is one that ext4 and tmpfs refuse too.
-TEST_F(FolderRefusesName, OnlyANameThatCannotBeMadeInAFolderThatIsThere) {
-  write("taken.zip", "bytes");
-  struct row {
-    std::string folder, name;
-    bool refused;
-  };
-  const row rows[] = {
-      {folder_, "free.zip", false},
-      {folder_, "taken.zip", false},
-      {folder_, "a:b?c.zip", false},
-      {folder_, std::string(256, 'x'), true},
-      {folder_ + "absent/", std::string(256, 'x'), false},
-      {folder_ + "absent/", "free.zip", false},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.folder + r.name);
-    EXPECT_EQ(r.refused, folder_refuses_name(r.folder, r.name));
-  }
-  // Nothing is left of the names it made to tell, and the taken one stays.
-  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder_), {}));
-  EXPECT_EQ("bytes", read("taken.zip"));
 }
 
 }  // namespace

@@ -18,9 +18,6 @@ std::filesystem::path native_path(const std::string& path) { return std::filesys
 // Windows' rules are the portable form's.
 std::string platform_file_name(std::string name) { return portable_file_name(std::move(name)); }
 
-// Nothing to try: platform_file_name() gives every name the portable form.
-bool folder_refuses_name(const std::string&, const std::string&) { return false; }
-
 namespace {
 
 // Wine keeps each file in a folder of the Unix file system under it, whose

@@ -23,11 +23,6 @@ std::filesystem::path native_path(const std::string& path);
 // device name gets a leading "_". Its length is left to the caller.
 std::string platform_file_name(std::string name);
 
-// Whether `folder`, which is there, refuses the name `name` that is free in
-// it: a file of that name cannot be made (ENOENT, EINVAL, EILSEQ or
-// ENAMETOOLONG); one that can is removed again. Always false on Windows.
-bool folder_refuses_name(const std::string& folder, const std::string& name);
-
 // The length of the file name `name` (UTF-8) in the units of name_limit
 // (store/names.h): bytes on Linux and under Wine, UTF-16 units on Windows.
 size_t platform_name_length(std::string_view name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -13,7 +14,6 @@
 #include "store/file_failure.h"
 #include "store/names.h"
 #include "store/origin.h"
-#include "store/platform_names.h"
 #include "store/stored_file.h"
 #include "store/temporary_file.h"
 
@@ -85,22 +85,36 @@ std::string save_download(const std::string& link, const std::string& referrer, 
                                                : base::message("the file holds %s of the %s bytes received",
                                                                std::to_string(size), std::to_string(sink.received))));
 
-  for (unsigned n = 1; n <= name_tries; ++n) {
-    std::string name = file_name(title, extension, n);
-    // A folder whose file system refuses the name (exFAT, FAT, an SMB or
-    // NTFS share) gets it as Windows would have it.
-    if (const std::string portable = file_name(title, extension, n, name_form::portable);
-        portable != name && folder_refuses_name(folder, name)) {
-      if (folder_refuses_name(folder, portable)) {
-        // TRANSLATORS: why a download could not be stored; %s is its name with
-        // Windows' rules applied.
-        const std::string why = base::message("the folder's file system refuses the name, and %s too", portable);
-        throw base::failure(base::message("%s: %s", storing(name), why));
-      }
-      name = portable;
+  // A folder whose file system refuses a name (exFAT, FAT, an SMB or NTFS
+  // share) gets it, and every later one, as Windows would have it.
+  const auto refused = [&](unsigned n) {
+    const std::string name = file_name(title, extension, n);
+    const std::string portable = file_name(title, extension, n, name_form::portable);
+    if (portable == name) {
+      // TRANSLATORS: why a download could not be stored.
+      const std::string why = base::message("the folder's file system refuses the name");
+      return base::failure(base::message("%s: %s", storing(name), why));
     }
+    // TRANSLATORS: why a download could not be stored; %s is its name with
+    // Windows' rules applied.
+    const std::string why = base::message("the folder's file system refuses the name, and %s too", portable);
+    return base::failure(base::message("%s: %s", storing(name), why));
+  };
+  name_form form = name_form::platform;
+  for (unsigned n = 1; n <= name_tries; ++n) {
+    std::string name = file_name(title, extension, n, form);
     std::string path = folder + name;
-    if (place_temporary(temp, path, storing(name))) {
+    placement placed = place_temporary(temp, path, storing(name));
+    if (placed == placement::refused && form == name_form::platform) {
+      form = name_form::portable;
+      if (std::string portable = file_name(title, extension, n, form); portable != name) {
+        name = std::move(portable);
+        path = folder + name;
+        placed = place_temporary(temp, path, storing(name));
+      }
+    }
+    if (placed == placement::refused) throw refused(n);
+    if (placed == placement::placed) {
       // Named now: should the folder's sync fail, the file stays under its
       // name, whole and marked, and the failure ends the run without a line.
       static_cast<void>(unfinished.release());

@@ -39,6 +39,16 @@ bool one_file(const std::string& a, const std::string& b) {
   return lstat(a.c_str(), &x) == 0 && lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+// Whether `error`, from the step that was to give the file open as `fd` the
+// name `path`, says that the folder refuses the name: the folder is there,
+// and the temporary name `held` still leads to the file.
+bool refuses_name(int error, int fd, const std::string& held, const std::string& path) {
+  if (error != ENOENT && error != EINVAL && error != EILSEQ) return false;
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  struct stat s {};
+  return stat(folder.empty() ? "." : folder.c_str(), &s) == 0 && S_ISDIR(s.st_mode) && names_held(fd, held);
+}
+
 }  // namespace
 
 temporary_file create_temporary(const std::string& path) {
@@ -72,19 +82,25 @@ bool held_by_a_run(std::FILE* file) {
   return fcntl(fileno(file), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
+placement place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   const auto fail = [&](int error) { return base::failure(base::message("%s: %s", doing, std::strerror(error))); };
+  const int fd = fileno(t.file);
+  // A refused name is told only by the step that gives it: a lookup answers
+  // for it as for a free one (exFAT through FUSE: ENOENT).
+  const auto refused_or_fail = [&](int error) {
+    if (refuses_name(error, fd, t.path, path)) return placement::refused;
+    throw fail(error);
+  };
   const auto replaced = [&] {
     // TRANSLATORS: why a download was not stored: its unfinished file was
     // swapped for another file or a link while the download ran.
     const std::string why = base::message("the unfinished file was replaced by another program");
     return base::failure(base::message("%s: %s", doing, why));
   };
-  const int fd = fileno(t.file);
   const auto placed = [&t] {
     std::fclose(t.file);  // synced already: nothing is left to fail
     t = {};
-    return true;
+    return placement::placed;
   };
   // Another program of the user's may have put a file or a link under the
   // temporary name; only the file this run wrote gets the name. What is left
@@ -99,10 +115,10 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
     renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, t.path.c_str(), RENAME_NOREPLACE);
     throw replaced();
   }
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS) throw fail(errno);
+  if (errno == EEXIST) return placement::taken;
+  if (errno != EINVAL && errno != ENOSYS) return refused_or_fail(errno);
   // The file system cannot rename without replacing (NFS, some FUSE file
-  // systems); a hard link cannot replace either.
+  // systems), or refuses the name (vfat): a hard link cannot replace either.
   if (!names_held(fd, t.path)) throw replaced();
   if (link(t.path.c_str(), path.c_str()) == 0) {
     if (!names_held(fd, path)) {
@@ -113,15 +129,12 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
     if (names_held(fd, t.path)) unlink(t.path.c_str());
     return placed();
   }
-  if (errno == EEXIST) return false;
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) throw fail(errno);
-  // Nor can it link (exFAT and FAT through FUSE): the name is taken first by
+  if (errno == EEXIST) return placement::taken;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return refused_or_fail(errno);
+  // Nor can it link (exFAT through FUSE, vfat): the name is taken first by
   // an empty file, created exclusively, which the rename then replaces.
   const int taken = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (taken < 0) {
-    if (errno == EEXIST) return false;
-    throw fail(errno);
-  }
+  if (taken < 0) return errno == EEXIST ? placement::taken : refused_or_fail(errno);
   // Closed first: a FUSE file system keeps a replaced file that is open
   // under a hidden name of its own.
   struct stat ours {};

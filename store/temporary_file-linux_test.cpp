@@ -75,13 +75,13 @@ TEST_F(Files, PlacingNeverReplacesAndTakesAFreeName) {
   ASSERT_NE(nullptr, t.file);
   std::fputs("new bytes", t.file);
   ASSERT_TRUE(sync_temporary(t));
-  EXPECT_FALSE(place_temporary(t, folder_ + "a.zip", "storing a.zip"));
+  EXPECT_EQ(placement::taken, place_temporary(t, folder_ + "a.zip", "storing a.zip"));
   EXPECT_EQ("other bytes", read("a.zip"));
   EXPECT_EQ("new bytes", read(".deckfetch-3-0.part"));
   // Still held while it waits for a name.
   remove_unless_held(folder_ + ".deckfetch-3-0.part");
   EXPECT_TRUE(exists(".deckfetch-3-0.part"));
-  EXPECT_TRUE(place_temporary(t, folder_ + "a (2).zip", "storing a (2).zip"));
+  EXPECT_EQ(placement::placed, place_temporary(t, folder_ + "a (2).zip", "storing a (2).zip"));
   EXPECT_EQ(nullptr, t.file);
   EXPECT_EQ("new bytes", read("a (2).zip"));
   EXPECT_FALSE(exists(".deckfetch-3-0.part"));
@@ -188,7 +188,7 @@ TEST_F(Files, AnotherRunsUnfinishedFileIsNeverTheSameBytes) {
   EXPECT_FALSE(same(t, folder_ + "link.zip"));
   EXPECT_FALSE(same(t, folder_ + "hard.zip"));
   // Named and let go of, the other run's file is a stored one like any.
-  ASSERT_TRUE(place_temporary(other_run, folder_ + "named.zip", "storing named.zip"));
+  ASSERT_EQ(placement::placed, place_temporary(other_run, folder_ + "named.zip", "storing named.zip"));
   EXPECT_TRUE(same(t, folder_ + "named.zip"));
   EXPECT_TRUE(same(t, folder_ + "hard.zip"));
   discard_temporary(t);
@@ -199,6 +199,9 @@ TEST_F(Files, TroubleOtherThanATakenNameIsAFailureInTheUsersWords) {
   ASSERT_NE(nullptr, t.file);
   EXPECT_THAT([&] { place_temporary(t, folder_ + "no/such/folder/a.zip", "storing a.zip in x"); },
               ThrowsMessage<base::failure>(HasSubstr("storing a.zip in x: No such file or directory")));
+  // Too long for the folder is no refusal: the portable form is as long.
+  EXPECT_THAT([&] { place_temporary(t, folder_ + std::string(256, 'x'), "storing x in x"); },
+              ThrowsMessage<base::failure>(HasSubstr("storing x in x: File name too long")));
   discard_temporary(t);
   EXPECT_THAT([&] { sync_folder(folder_ + "absent/", "storing b.zip in absent"); },
               ThrowsMessage<base::failure>(HasSubstr("storing b.zip in absent: No such file or directory")));

@@ -90,14 +90,17 @@ std::wstring name_on_disk(HANDLE h) {
 
 }  // namespace
 
-bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
+placement place_temporary(temporary_file& t, const std::string& path, const std::string& doing) {
   // Named through the handle this run holds, so that the file is never let
   // go of before it has its name; ReplaceIfExists false: a name that is
   // taken stays as it is.
   const std::wstring target = long_path(path);
   const HANDLE h = handle_of(t.file);
   if (const DWORD error = rename_held(h, target); error != ERROR_SUCCESS) {
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return placement::taken;
+    // STATUS_OBJECT_NAME_INVALID, from NTFS, FAT and exFAT volumes and from
+    // SMB servers alike.
+    if (error == ERROR_INVALID_NAME) return placement::refused;
     throw base::failure(base::message("%s: %s", doing, windows_reason(error)));
   }
   // A file system may keep another name than the one asked, a name cut to
@@ -118,7 +121,7 @@ bool place_temporary(temporary_file& t, const std::string& path, const std::stri
   const DWORD error = GetLastError();
   std::fclose(t.file);
   t = {};
-  if (flushed) return true;
+  if (flushed) return placement::placed;
   throw base::failure(base::message("%s: %s", doing, windows_reason(error)));
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -65,7 +66,7 @@ TEST_F(WindowsFiles, ANameKeptOnlyCutIsNotGiven) {
   temporary_file t = held_temporary(root() + "/" + temporary_name(process_id(), 0), "whole");
   ASSERT_NE(nullptr, t.file);
   if (!under_wine()) {
-    EXPECT_TRUE(place_temporary(t, root() + "/" + name, "storing"));
+    EXPECT_EQ(placement::placed, place_temporary(t, root() + "/" + name, "storing"));
     EXPECT_EQ("whole", read_file(root() + "/" + name));
     return;
   }
@@ -83,6 +84,20 @@ TEST_F(WindowsFiles, ANameKeptOnlyCutIsNotGiven) {
   EXPECT_TRUE(std::filesystem::is_empty(root()));
 }
 
+// A name the folder refuses leaves the file held under its temporary name,
+// for the next name to try; Windows and Wine answer ERROR_INVALID_NAME alike.
+TEST_F(WindowsFiles, ANameTheFolderRefusesLeavesTheFileHeld) {
+  const std::string temp = root() + "/" + temporary_name(process_id(), 0);
+  temporary_file t = held_temporary(temp, "whole");
+  ASSERT_NE(nullptr, t.file);
+  EXPECT_EQ(placement::refused, place_temporary(t, root() + "/a?b.zip", "storing a?b.zip"));
+  ASSERT_NE(nullptr, t.file);
+  remove_unless_held(temp);
+  EXPECT_EQ(placement::placed, place_temporary(t, root() + "/a_b.zip", "storing a_b.zip"));
+  EXPECT_EQ("whole", read_file(root() + "/a_b.zip"));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(root()), {}));
+}
+
 // Past MAX_PATH (260 characters) the Win32 calls take a path only in its
 // long form, and a download folder deep enough holds such paths.
 TEST_F(WindowsFiles, PathsPastMaxPathWork) {
@@ -97,13 +112,13 @@ TEST_F(WindowsFiles, PathsPastMaxPathWork) {
   errno = 0;
   EXPECT_EQ(nullptr, create_temporary(temp).file) << "a file that is there is made anew";
   EXPECT_EQ(EEXIST, errno);
-  EXPECT_TRUE(place_temporary(t, path, "placing"));
+  EXPECT_EQ(placement::placed, place_temporary(t, path, "placing"));
   EXPECT_EQ("whole", read_file(path));
   EXPECT_EQ("(none)", read_file(temp));
 
   temporary_file u = held_temporary(temp, "other");
   ASSERT_NE(nullptr, u.file);
-  EXPECT_FALSE(place_temporary(u, path, "placing"));
+  EXPECT_EQ(placement::taken, place_temporary(u, path, "placing"));
   EXPECT_EQ("whole", read_file(path));
   discard_temporary(u);
   EXPECT_EQ("(none)", read_file(temp));
@@ -119,7 +134,7 @@ TEST_F(WindowsFiles, TheTemporaryFileIsHeldWhileTheRunCompares) {
   ASSERT_TRUE(write_file(root() + "/same.zip", "new bytes"));
   temporary_file t = held_temporary(temp, "new bytes");
   ASSERT_NE(nullptr, t.file);
-  EXPECT_FALSE(place_temporary(t, taken, "storing a.zip"));
+  EXPECT_EQ(placement::taken, place_temporary(t, taken, "storing a.zip"));
   EXPECT_EQ("other bytes", read_file(taken));
 
   remove_unless_held(temp);
@@ -127,7 +142,7 @@ TEST_F(WindowsFiles, TheTemporaryFileIsHeldWhileTheRunCompares) {
   EXPECT_FALSE(same(t, taken));
   EXPECT_TRUE(same(t, root() + "/same.zip"));
   EXPECT_TRUE(same(t, root() + "/same.zip")) << "read from the start again";
-  EXPECT_TRUE(place_temporary(t, root() + "/a (2).zip", "storing a (2).zip"));
+  EXPECT_EQ(placement::placed, place_temporary(t, root() + "/a (2).zip", "storing a (2).zip"));
   EXPECT_EQ(nullptr, t.file);
   EXPECT_EQ("new bytes", read_file(root() + "/a (2).zip"));
   EXPECT_EQ("(none)", read_file(temp));
@@ -147,8 +162,8 @@ TEST_F(WindowsFiles, NamingThroughTheHandleNeverReplaces) {
     ASSERT_NE(nullptr, first.file);
     ASSERT_NE(nullptr, second.file);
     bool placed[2] = {false, false};
-    std::thread other([&] { placed[1] = place_temporary(second, name, "storing"); });
-    placed[0] = place_temporary(first, name, "storing");
+    std::thread other([&] { placed[1] = place_temporary(second, name, "storing") == placement::placed; });
+    placed[0] = place_temporary(first, name, "storing") == placement::placed;
     other.join();
     EXPECT_NE(placed[0], placed[1]);
     EXPECT_EQ(placed[0] ? "first" : "second", read_file(name));

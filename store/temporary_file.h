@@ -47,11 +47,17 @@ bool same_file(std::FILE* a, std::FILE* b);
 // cannot be told, and always on Windows, where such a file does not open.
 bool held_by_a_run(std::FILE* file);
 
-// Gives the synced `t` the name `path`, never replacing a file there: true
-// once named, false when the name is taken. Throws failure "`doing`: reason"
-// on other trouble, the file unnamed unless only Windows' flush failed, and
-// on Linux when a name does not lead to `t` (docs/design.md).
-bool place_temporary(temporary_file& t, const std::string& path, const std::string& doing);
+// What became of place_temporary()'s name.
+enum class placement {
+  placed,  // `t` has the name and is closed
+  taken,  // a file or a link is there
+  refused,  // the folder, which is there, cannot hold the name; `t` is still held
+};
+
+// Gives the synced `t` the name `path`, never replacing a file there. Throws
+// failure "`doing`: reason" on other trouble, the file unnamed unless only
+// Windows' flush failed, and on Linux when a name does not lead to `t`.
+placement place_temporary(temporary_file& t, const std::string& path, const std::string& doing);
 
 // Removes and closes whatever is left of `t`: nothing once it is placed. On
 // Linux its name goes only while it still leads to `t`.

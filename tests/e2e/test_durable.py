@@ -472,20 +472,20 @@ class NamesTheFolderRefuses(unittest.TestCase):
                                        **{"a_b_c_d_e_f_g_h_i_j.zip": b"other bytes"}))
         self.assertEqual(completion_lines(r), [f"['{S}{link}'] <{title}>下载完毕" for title, link, *_ in REFUSED])
 
-    def test_a_run_killed_while_it_asks_whether_the_folder_takes_a_name_leaves_no_file_under_it(self):
-        # ext4 takes the first title's name as it is; the question is asked
-        # all the same. The run is killed at its first unlink: nothing else
-        # here removes a name. Under a title's name stands a whole file or none.
+    def test_a_run_on_ext4_makes_and_removes_no_file_under_a_titles_name(self):
+        # ext4 takes every title's name as it is: each download gets its name
+        # by the rename alone, and no file under a title's name is made or
+        # removed to find out whether the folder takes it. A run killed at any
+        # removal would leave an empty file under the name for good: here the
+        # first removal kills the run.
         names = ['a<b>c:d"e|f?g*h_i_j.zip', "CON.zip", "尾巴. .zip", "普通模板.zip", "制表\t符.zip"]
         whole = {name: server.generated_bytes(size, seed) for name, (*_, size, seed) in zip(names, REFUSED)}
-        killed = Session("1\n", "windows", strace=strace("-e", "trace=unlink,unlinkat",
-                                                          "-e", "inject=unlink,unlinkat:signal=SIGKILL:when=1")).wait()
-        self.assertIn(killed.rc, (0, -signal.SIGKILL), killed.stderr)
-        for name, data in killed.files.items():
-            if not name.startswith(".deckfetch-"):
-                self.assertEqual(data, whole.get(name), name)
-        r = Session("1\n", "windows", preload=killed.files).wait()
+        r = Session("1\n", "windows", strace=strace("-e", "trace=openat,unlink,unlinkat",
+                                                     "-e", "inject=unlink,unlinkat:signal=SIGKILL:when=1")).wait()
         self.assertEqual(r.rc, 0, r.stderr)
+        made = [line for line in r.trace.splitlines()
+                if "O_CREAT" in line and '"/newnew/' in line and ".deckfetch-" not in line]
+        self.assertEqual(made, [])
         self.assertEqual(r.files, whole)
 
 
