@@ -208,11 +208,13 @@ void http_get(const std::string& address, const get_request& request, const tran
     const CURLcode code = curl_easy_perform(c);
     if (r.refused) throw fail(refused_status(r.status));
     if (!r.refusal.empty()) throw fail(r.refusal);
-    // libcurl ends a head at a line without a colon, or folded onto the
-    // status line, before it passes the line on: the line before names where.
+    // libcurl ends a head at a line it cannot read (no colon, folded onto
+    // the status line, a Content-Length it cannot parse) before it passes the
+    // line on: the line before names where, libcurl's words what.
     if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head)
-      throw fail(base::message("the answer's head holds a line that is no header field after \"%s\"",
-                               quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n")))));
+      throw fail(base::message("the answer's head cannot be read after \"%s\": %s",
+                               quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
+                               reason_for(code, buffer, sink)));
     if (!r.redirect) {
       if ((code == CURLE_OK || code == CURLE_PARTIAL_FILE) && r.length && counted.received < *r.length)
         throw fail(remaining_to_read(*r.length - counted.received));
