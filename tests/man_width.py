@@ -75,8 +75,12 @@ class Width(unittest.TestCase):
                 flat = re.sub(r" +", " ", re.sub(r"\n +", "\n", text))
                 wrong = ["missing: " + w for w in WHOLE[language] if w not in flat.replace("\n", " ")]
                 wrong += ["split: " + w for w in WHOLE[language] if w in flat.replace("\n", " ") and w not in flat]
-                wrong += ["hyphenated: " + w for w in re.findall(r"\bSIG[A-Z]*\u2010\n[A-Z]+", flat)]
+                # English words may be hyphenated; names never, nor a word in Chinese text.
+                cuts = [a + "-" + b for a, b in re.findall(r"(\S*)\u2010\n(\S*)", flat)]
+                names = cuts if language == "zh_CN" else [c for c in cuts if "SIG" in c or "deck-fetch" in c]
+                wrong += ["hyphenated: " + c for c in names]
                 self.assertEqual(wrong, [])
+
 
 if __name__ == "__main__":
     if not shutil.which("man"):

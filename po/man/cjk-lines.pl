@@ -4,7 +4,8 @@
 # Chinese text has few of: each place between two Chinese characters where
 # a line may end (not before a closing mark, not after an opening one) gets
 # the zero-width break "\:", and the page is left-adjusted, so no line
-# needs stretching. Text lines longer than 80 bytes, as mandoc counts them
+# needs stretching, and not hyphenated: a Latin name inside Chinese text
+# stays whole. Text lines longer than 80 bytes, as mandoc counts them
 # (a character beyond ASCII as its escape, "\[u4E2D]"), are cut at a blank,
 # or at a "\:" continued by "\c" (no blank where the lines join).
 use strict;
@@ -36,7 +37,7 @@ for my $line (@lines) {
     $literal = 1 if $line =~ /^\.EX\b/;
     $literal = 0 if $line =~ /^\.EE\b/;
     push(@page, $line);
-    push(@page, '.ad l') if $line =~ /^\.TH\b/;
+    push(@page, '.ad l', '.nh') if $line =~ /^\.TH\b/;
     next;
   }
   if ($literal) {

@@ -13,9 +13,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 VERSION = os.environ["DECKFETCH_VERSION"]
 BUILD = os.environ["DECKFETCH_BUILD_DIR"]
-MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT", "FILES",
+MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES",
                 "EXAMPLES", "SEE ALSO"]
-MAN_SECTIONS_ZH = ["名称", "概述", "描述", "退出状态", "环境", "文件", "示例", "参见"]
+MAN_SECTIONS_ZH = ["名称", "概述", "描述", "选项", "退出状态", "环境", "文件", "示例", "参见"]
 
 
 def read(path):
