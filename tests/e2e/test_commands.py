@@ -133,6 +133,173 @@ class Scripts(unittest.TestCase):
         self.assertIn(b"deckfetch: error: answer \"61\" is no category", answer.stderr)
 
 
+class ScriptsWithStandIns(unittest.TestCase):
+    """The scripts in a tree of their own, with stand-ins for what they build
+    with: a scripts/prepare, ctest, cmake, cpack and dpkg that only write
+    down how they were called, and a PATH that holds the machine's tools
+    less the MinGW-w64 compilers, which a case gives as stand-ins. The
+    real scripts/prepare is tested with a stand-in cmake."""
+
+    # apt-get and dpkg-query too: scripts/prepare installs nothing here.
+    HIDDEN = {"i686-w64-mingw32-g++-posix", "x86_64-w64-mingw32-g++-posix", "ctest", "cmake", "cpack", "dpkg",
+              "dpkg-query", "apt-get"}
+    COMPILER_32 = "the 32-bit MinGW-w64 compiler (i686-w64-mingw32-g++-posix, package g++-mingw-w64-i686-posix)"
+    COMPILER_64 = "the 64-bit MinGW-w64 compiler (x86_64-w64-mingw32-g++-posix, package g++-mingw-w64-x86-64-posix)"
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix="deckfetch-stand-ins-")
+        self.addCleanup(shutil.rmtree, self.tree)
+        shutil.copytree(os.path.join(TOP, "scripts"), os.path.join(self.tree, "scripts"))
+        shutil.copy(os.path.join(TOP, "CMakeLists.txt"), self.tree)
+        self.log = os.path.join(self.tree, "calls")
+        self.bin = os.path.join(self.tree, "bin")
+        os.mkdir(self.bin)
+        for folder in ["/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"]:
+            for name in os.listdir(folder) if os.path.isdir(folder) else []:
+                target = os.path.join(self.bin, name)
+                if name not in self.HIDDEN and not os.path.lexists(target):
+                    os.symlink(os.path.join(folder, name), target)
+        # scripts/prepare writes down its folder and JOBS, and leaves the
+        # CMake cache that scripts/package reads.
+        self.stand_in(os.path.join(self.tree, "scripts", "prepare"), """
+            dir=; site=http://template-site.invalid
+            while [ $# -gt 0 ]; do
+              case "$1" in --dir) dir=$2; shift ;; -DSITE_ADDRESS=*) site=${1#-DSITE_ADDRESS=} ;; esac; shift
+            done
+            echo "prepare ${dir#$TREE/} JOBS=${JOBS:-}" >> "$LOG"
+            mkdir -p "$dir"
+            printf 'SITE_ADDRESS:STRING=%s\\nCMAKE_PROJECT_VERSION:STATIC=1.0.0\\n' "$site" > "$dir/CMakeCache.txt"
+            """)
+        for name in ["ctest", "cmake"]:
+            self.stand_in(os.path.join(self.bin, name), f'echo "{name} $*" >> "$LOG"')
+        self.stand_in(os.path.join(self.bin, "cpack"), """
+            while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; : > "$2/deckfetch_1.0.0_amd64.deb"; }; shift; done
+            """)
+        self.stand_in(os.path.join(self.bin, "dpkg"), "echo amd64")
+
+    def stand_in(self, path, body):
+        with open(path, "w") as f:
+            f.write("#!/bin/bash\n" + "\n".join(line.strip() for line in body.strip().splitlines()) + "\n")
+        os.chmod(path, 0o755)
+
+    def run_script(self, script, *arguments, jobs=None, compilers=(), wine=False):
+        """Runs scripts/`script`; the calls its stand-ins saw, one a line."""
+        wine_path = os.path.join(self.bin, "wine64-stand-in")
+        for arch in ["i686", "x86_64"]:
+            compiler = os.path.join(self.bin, arch + "-w64-mingw32-g++-posix")
+            if arch in compilers:
+                self.stand_in(compiler, "exit 0")
+            elif os.path.exists(compiler):
+                os.remove(compiler)
+        if wine:
+            self.stand_in(wine_path, "exit 0")
+        elif os.path.exists(wine_path):
+            os.remove(wine_path)
+        env = dict(os.environ, PATH=self.bin, LOG=self.log, TREE=self.tree, DECKFETCH_WINE=wine_path)
+        env.pop("JOBS", None)
+        if jobs is not None:
+            env["JOBS"] = jobs
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        r = subprocess.run([os.path.join(self.tree, "scripts", script), *arguments], capture_output=True,
+                           text=True, env=env, timeout=60, stdin=subprocess.DEVNULL)
+        calls = open(self.log).read().splitlines() if os.path.exists(self.log) else []
+        return r, calls
+
+    def test_the_build_jobs_come_from_jobs_or_the_command_line(self):
+        cases = [
+            # script, arguments, JOBS, the jobs that the builds are given
+            ("test", [], None, subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()),
+            ("test", [], "3", "3"),
+            ("test", ["-j", "2"], "3", "2"),
+            ("test", ["--jobs", "5", "--sanitize"], None, "5"),
+            ("package", ["-j", "4"], None, "4"),
+            ("package", [], "6", "6"),
+            ("run", ["--jobs", "2"], None, "2"),
+            ("bench", ["-j", "7"], None, "7"),
+            ("fuzz", ["-j", "3", "1"], None, "3"),
+        ]
+        for script, arguments, jobs, expected in cases:
+            with self.subTest(script=script, arguments=arguments, JOBS=jobs):
+                _, calls = self.run_script(script, *arguments, jobs=jobs)
+                prepared = [c for c in calls if c.startswith("prepare ")]
+                self.assertTrue(prepared, calls)
+                self.assertEqual({c.rpartition(" JOBS=")[2] for c in prepared}, {expected}, calls)
+                for c in calls:
+                    if c.startswith("ctest "):
+                        self.assertIn(" -j" + expected, c)
+
+    def real_prepare(self):
+        shutil.copy(os.path.join(TOP, "scripts", "prepare"), os.path.join(self.tree, "scripts", "prepare"))
+
+    def test_prepare_builds_with_the_jobs_it_is_given(self):
+        self.real_prepare()
+        for arguments, jobs, expected in [([], "3", "-j3"), (["-j", "2"], "3", "-j2"), (["--jobs", "4"], None, "-j4")]:
+            with self.subTest(arguments=arguments, JOBS=jobs):
+                r, calls = self.run_script("prepare", *arguments, jobs=jobs)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                built = [c for c in calls if c.startswith("cmake --build ")]
+                self.assertEqual(len(built), 1, calls)
+                self.assertTrue(built[0].endswith(" " + expected), built)
+
+    def test_a_number_of_jobs_that_is_none_is_refused_with_the_usage(self):
+        for script in ["test", "package", "run", "bench", "fuzz", "prepare"]:
+            if script == "prepare":
+                self.real_prepare()
+            for arguments, jobs in [(["-j", "0"], None), (["--jobs", "two"], None), (["-j"], None), ([], "x"),
+                                    ([], "-1")]:
+                with self.subTest(script=script, arguments=arguments, JOBS=jobs):
+                    r, calls = self.run_script(script, *arguments, jobs=jobs)
+                    self.assertEqual(r.returncode, 2, r.stderr)
+                    self.assertIn("usage: scripts/" + script, r.stderr)
+                    self.assertEqual(calls, [])
+
+    def test_what_is_missing_for_the_windows_programs_is_named_exactly(self):
+        c32, c64 = self.COMPILER_32, self.COMPILER_64
+        wine = "wine64 (" + os.path.join(self.bin, "wine64-stand-in") + ", package wine64)"
+        cases = [
+            # script, compilers there, wine there, the words after "skipping the Windows ...: "
+            ("test", ["x86_64"], True, c32 + " is not installed"),
+            ("test", ["i686"], True, c64 + " is not installed"),
+            ("test", ["i686", "x86_64"], False, wine + " is not installed"),
+            ("test", ["x86_64"], False, c32 + " and " + wine + " are not installed"),
+            ("test", [], False, c32 + ", " + c64 + " and " + wine + " are not installed"),
+            ("test", ["i686", "x86_64"], True, None),
+            ("package", ["x86_64"], False, c32 + " is not installed"),
+            ("package", [], False, c32 + " and " + c64 + " are not installed"),
+        ]
+        for script, compilers, wine_there, missing in cases:
+            with self.subTest(script=script, compilers=compilers, wine=wine_there):
+                r, calls = self.run_script(script, "--site-address", "http://www.example.com", compilers=compilers,
+                                           wine=wine_there) if script == "package" else \
+                    self.run_script(script, compilers=compilers, wine=wine_there)
+                skipped = [line for line in r.stderr.splitlines() if "skipping the Windows" in line]
+                windows = [c for c in calls if "build-win" in c]
+                if missing is None:
+                    self.assertEqual(skipped, [])
+                    self.assertEqual(len(windows), 2, calls)
+                else:
+                    self.assertEqual(len(skipped), 1, r.stderr)
+                    self.assertEqual(skipped[0].partition(": skipping the Windows ")[2].partition(": ")[2]
+                                     .partition(" (scripts/test")[0], missing)
+                    self.assertEqual(windows, [])
+
+    def test_package_warns_of_the_placeholder_site(self):
+        for arguments, warned in [([], True), (["--site-address", "http://template-site.invalid"], True),
+                                  (["--site-address", "http://www.example.com"], False)]:
+            with self.subTest(arguments=arguments):
+                r, _ = self.run_script("package", *arguments)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                warnings = [line for line in r.stderr.splitlines() if "warning" in line]
+                if warned:
+                    self.assertEqual(len(warnings), 1, r.stderr)
+                    self.assertIn("placeholder site http://template-site.invalid", warnings[0])
+                    self.assertIn("--site-address ADDRESS", warnings[0])
+                else:
+                    self.assertEqual(warnings, [])
+                self.assertNotIn("warning", r.stdout)
+
+
 class SiteAddress(unittest.TestCase):
     def test_configure_refuses_addresses_the_program_cannot_use(self):
         check = os.path.join(TOP, "cmake", "site_address.cmake")
