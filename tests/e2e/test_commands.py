@@ -168,12 +168,12 @@ class ScriptsWithStandIns(unittest.TestCase):
             done
             echo "prepare ${dir#$TREE/} JOBS=${JOBS:-}" >> "$LOG"
             mkdir -p "$dir"
-            printf 'SITE_ADDRESS:STRING=%s\\nCMAKE_PROJECT_VERSION:STATIC=1.0.0\\n' "$site" > "$dir/CMakeCache.txt"
+            printf 'SITE_ADDRESS:STRING=%s\\nCMAKE_PROJECT_VERSION:STATIC=stand-in\\n' "$site" > "$dir/CMakeCache.txt"
             """)
         for name in ["ctest", "cmake"]:
             self.stand_in(os.path.join(self.bin, name), f'echo "{name} $*" >> "$LOG"')
         self.stand_in(os.path.join(self.bin, "cpack"), """
-            while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; : > "$2/deckfetch_1.0.0_amd64.deb"; }; shift; done
+            while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; : > "$2/deckfetch_stand-in_amd64.deb"; }; shift; done
             """)
         self.stand_in(os.path.join(self.bin, "dpkg"), "echo amd64")
 
