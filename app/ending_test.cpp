@@ -11,7 +11,7 @@ run_record record_of(std::uint64_t files, std::int64_t bytes, std::uint64_t file
   r.downloads.files = files;
   r.downloads.bytes = bytes;
   r.downloads.files_there = files_there;
-  r.downloads.bytes_there = files_there * 100;
+  r.downloads.bytes_there = static_cast<std::int64_t>(files_there) * 100;
   r.downloads.unfinished = unfinished;
   r.templates = templates;
   r.first_page_status = status;
@@ -28,8 +28,9 @@ TEST(EndingWords, SayWhatTheWalkStoredOrWhyNothing) {
       {record_of(1, 2048, 0, 1, 200), "downloaded 1 file, 2.0 KiB, in 1 min 04 s"},
       {record_of(2, 300, 1, 3, 200),
        "downloaded 2 files, 300 B; 1 file was there already with the same bytes, in 1 min 04 s"},
-      {record_of(0, 0, 3, 3, 200), "nothing new was downloaded; 3 files were there already with the same bytes, "
-                                   "in 1 min 04 s"},
+      {record_of(0, 0, 3, 3, 200),
+       "nothing new was downloaded; 3 files were there already with the same bytes, "
+       "in 1 min 04 s"},
       {record_of(0, 0, 0, 2, 200), "2 templates found, none with a download link"},
       {record_of(0, 0, 0, 0, 200), "no template was found on the listing pages"},
       // a listing page count of 0 walks no page past the first

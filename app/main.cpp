@@ -42,8 +42,7 @@ std::string with_hint(const base::run_settings& settings, std::string message) {
 // characters rather than acting on them.
 void write_error_line(const std::string& words, const std::string& before = {}) {
   base::write_error_output(before + "deckfetch: " +
-                           (base::error_output_is_terminal() ? base::visible_controls(words) : words) +
-                           base::line_end);
+                           (base::error_output_is_terminal() ? base::visible_controls(words) : words) + base::line_end);
 }
 
 std::string usage_line() { return base::message("Usage: deckfetch [--help | --version]") + base::line_end; }
@@ -73,7 +72,8 @@ int answer(const std::vector<std::string>& arguments) {
     return 2;
   }
   const bool help = base::asks_for_help(arguments.front());
-  base::write_output(base::console_output(), help ? help_text() : std::string("deckfetch ") + DECKFETCH_VERSION + base::line_end);
+  base::write_output(base::console_output(),
+                     help ? help_text() : std::string("deckfetch ") + DECKFETCH_VERSION + base::line_end);
   return 0;
 }
 
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
       deckfetch::app::main(settings, base::console_input(), base::console_output(), record);
       status = 0;
       if (base::error_output_is_terminal()) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
         write_error_line(deckfetch::app::ending_words(record, seconds.count()));
       }
     }

@@ -1,7 +1,7 @@
 #include "base/arguments.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "base/utf16-win32.h"
 
@@ -17,8 +17,6 @@ std::vector<std::string> program_arguments(int, char**) {
   return arguments;
 }
 
-bool asks_for_help(const std::string& argument) {
-  return argument == "--help" || argument == "-h" || argument == "/?";
-}
+bool asks_for_help(const std::string& argument) { return argument == "--help" || argument == "-h" || argument == "/?"; }
 
 }  // namespace deckfetch::base

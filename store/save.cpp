@@ -44,8 +44,8 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
 }  // namespace
 
 saved_file save_download(const std::string& link, const std::string& referrer, const std::string& folder,
-                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
-                          const std::string& progress_where) {
+                         std::string_view title, std::string_view extension, const net::transfer_limits& limits,
+                         const std::string& progress_where) {
   // TRANSLATORS: a file name and a folder, before why storing failed.
   const auto storing = [&](const std::string& name) { return base::message("storing %s in %s", name, folder); };
   const std::string first_name = file_name(title, extension);

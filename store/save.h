@@ -25,7 +25,7 @@ struct saved_file {
 // first file_name(`title`, `extension`, n ≤ `name_tries`) free or with the
 // same bytes. Throws failure (a status outside 2xx too).
 saved_file save_download(const std::string& link, const std::string& referrer, const std::string& folder,
-                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
-                          const std::string& progress_where = {});
+                         std::string_view title, std::string_view extension, const net::transfer_limits& limits,
+                         const std::string& progress_where = {});
 
 }  // namespace deckfetch::store

@@ -72,6 +72,7 @@ class Arguments(unittest.TestCase):
                 self.assertEqual(r.stderr, nl(f"{line}\n{usage}\n"))
 
 
+@unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
 class EndOfRun(unittest.TestCase):
     """On a terminal the run closes with what it did; a pipe or a file gets
     nothing new."""
