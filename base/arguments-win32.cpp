@@ -1,7 +1,8 @@
 #include "base/arguments.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include "base/utf16-win32.h"
 

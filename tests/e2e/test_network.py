@@ -126,7 +126,8 @@ class Network(unittest.TestCase):
         self.assertEqual(r.rc, 0)
         self.assertIn("\rpage 1/1 · template 1/1 · 慢速下载.zip  ", text)
         self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
-        self.assertTrue(text.endswith("\r\x1b[K"), repr(text[-40:]))
+        # erased, and the run's last line after it
+        self.assertRegex(text, "\r\x1b\\[Kdeckfetch: downloaded 1 file, 293\\.0 KiB, in [0-9]+ s\r\n$")
         # standard output carries none of it
         self.assertNotIn(b"\r", r.stdout)
         self.assertEqual(r.lines[-2], f"['{S}2021/slow.zip'] <慢速下载>下载完毕")
