@@ -51,7 +51,8 @@ std::string ending_words(const run_record& record, std::int64_t seconds) {
   if (stored_any(record.downloads))
     // TRANSLATORS: what the run stored, then how long it took.
     return base::message("%s, in %s", stored_words(record.downloads), duration_words(seconds));
-  if (record.templates > 0)
+  if (record.templates == 1) return base::message("1 template found, without a download link");
+  if (record.templates > 1)
     return base::message("%s templates found, none with a download link", std::to_string(record.templates));
   if (record.first_page_status != 200 && record.first_page_status != 0)
     return base::message("no template was found on the listing pages (page 1 answered HTTP %s)",

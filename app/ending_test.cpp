@@ -32,6 +32,7 @@ TEST(EndingWords, SayWhatTheWalkStoredOrWhyNothing) {
        "nothing new was downloaded; 3 files were there already with the same bytes, "
        "in 1 min 04 s"},
       {record_of(0, 0, 0, 2, 200), "2 templates found, none with a download link"},
+      {record_of(0, 0, 0, 1, 200), "1 template found, without a download link"},
       {record_of(0, 0, 0, 0, 200), "no template was found on the listing pages"},
       // a listing page count of 0 walks no page past the first
       {record_of(0, 0, 0, 0, 404), "no template was found on the listing pages (page 1 answered HTTP 404)"},
