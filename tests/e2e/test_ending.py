@@ -111,7 +111,7 @@ class EndOfRun(unittest.TestCase):
                     self.assertEqual((filed.rc, filed.stdout, f.read()), (0, r.stdout, b""))
 
 
-@unittest.skipIf(WINDOWS, "tmux is a POSIX terminal; the Windows console's Ctrl-C is test_network's and test_menu's")
+@unittest.skipIf(WINDOWS, "tmux is a POSIX terminal; the Windows console's Ctrl-C is test_network's")
 class CtrlC(unittest.TestCase):
     """Ctrl-C typed in tmux, as a user would: the line stands below the ^C
     the terminal echoed, and says what the run had stored."""
