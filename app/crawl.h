@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/catalogue.h"
+#include "app/harvest.h"
 #include "base/settings.h"
 #include "net/limits.h"
 
@@ -15,9 +16,10 @@ namespace deckfetch::app {
 
 // Writes the menu, reads the answer from `in`, sweeps leftovers, then per
 // listing page writes its address, harvests it (app/harvest.h) and writes the
-// page count. Throws at the first failure; a bad answer before any fetch.
+// page count, keeping `record` up to date. Throws at the first failure; a bad
+// answer before any fetch.
 // NOLINTNEXTLINE(bugprone-exception-escape): not the program's entry
-void main(const base::run_settings& settings, std::istream& in, std::ostream& out);
+void main(const base::run_settings& settings, std::istream& in, std::ostream& out, run_record& record);
 
 // The address of listing page `p` of `category`; the slug is followed by
 // two slashes, as the site's page bar writes it.
@@ -28,11 +30,12 @@ struct page_count {
   bool none;  // zero or negative: no page is walked
   std::uint64_t last;  // the last page otherwise (saturated)
   std::string text;  // the count as written on its line
+  long status;  // what page 1 was answered with
 };
 
-// The page count of a listing, read from its page 1 at `address`: the last
-// capture of the last-page rule read as a whole number, or 1 when there is
-// none. Throws failure when that capture is no whole number.
+// The page count of a listing, read from its page 1 at `address` whatever
+// its status: the last capture of the last-page rule read as a whole number,
+// or 1 when there is none. Throws failure when that capture is no whole number.
 page_count page(const std::string& address, const net::transfer_limits& limits);
 
 }  // namespace deckfetch::app

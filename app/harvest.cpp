@@ -20,8 +20,9 @@ std::string untitled_name(std::string_view reference) {
 }
 
 void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
-             std::ostream& out, const std::string& where) {
+             std::ostream& out, run_record& record, const std::string& where) {
   const auto references = site::find_all(site::detail_link_rule, site::fetch_page(address, limits));
+  record.templates += references.size();
   for (size_t i = 0; i < references.size(); ++i) {
     const std::string& reference = references[i];
     const std::string detail = detail_address(settings.site_address, reference);
@@ -34,7 +35,7 @@ void get_url(const std::string& address, const base::run_settings& settings, con
     const std::string at = base::message("template %s/%s", std::to_string(i + 1), std::to_string(references.size()));
     const std::string template_where = (where.empty() ? "" : where + " · ") + at;
     for (const std::string& link : links)
-      store::store_download(link, title, links, detail, limits, out, template_where);
+      store::store_download(link, title, links, detail, limits, out, record.downloads, template_where);
   }
 }
 

@@ -2,20 +2,30 @@
 // their downloads.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "base/settings.h"
 #include "net/limits.h"
+#include "store/store.h"
 
 namespace deckfetch::app {
 
+// What the run has done so far, for the line that ends it (app/ending.h).
+struct run_record {
+  store::download_tally downloads;
+  std::uint64_t templates = 0;  // detail links found on the listing pages
+  long first_page_status = 0;  // what listing page 1 answered; 0 before it did
+};
+
 // Fetches the listing page at `address` and each detail page it links, in
 // order (twice if listed twice), storing every download under the detail
-// page's last title (store/store.h); `where` ("page 2/7") leads each progress line.
+// page's last title (store/store.h) and counting it in `record`; `where`
+// ("page 2/7") leads each progress line.
 void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
-             std::ostream& out, const std::string& where = {});
+             std::ostream& out, run_record& record, const std::string& where = {});
 
 // The address of a detail page: the site address, "/" and `reference`,
 // joined as they stand.

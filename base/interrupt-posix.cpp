@@ -99,9 +99,19 @@ int interrupting_signal() { return received; }
 
 bool interrupted_silently() { return received == SIGPIPE; }
 
-std::string interruption() {
-  if (const std::string name = name_of(received); !name.empty()) return message("interrupted by %s", name);
-  return message("interrupted");
+std::string interruption() { return message("interrupted"); }
+
+std::string interruption_cause() {
+  const int signal = received;
+  if (signal == 0) return {};
+  // TRANSLATORS: what ended the run, each at the start of its last line.
+  if (signal == SIGINT) return message("interrupted by Ctrl-C");
+  if (signal == SIGTERM) return message("terminated (SIGTERM)");
+  if (signal == SIGHUP) return message("the terminal was closed (SIGHUP)");
+  if (signal == SIGQUIT) return message("quit by Ctrl-\\ (SIGQUIT)");
+  const std::string name = name_of(signal);
+  // TRANSLATORS: %s is a signal's name, as SIGUSR1.
+  return message("interrupted by %s", name.empty() ? std::to_string(signal) : name);
 }
 
 }  // namespace deckfetch::base

@@ -16,8 +16,10 @@ namespace {
 
 // Windows calls the handler on a thread of its own, hence the atomic.
 std::atomic<int> received{0};
+std::atomic<unsigned long> console_event{0};
 
 BOOL WINAPI note_event(DWORD event) {
+  console_event = event;
   received = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
   // After these three Windows ends the process as soon as the handler
   // returns, and at the latest 5 seconds on: the run gets the time to remove
@@ -37,6 +39,22 @@ int interrupting_signal() { return received; }
 
 bool interrupted_silently() { return false; }
 
-std::string interruption() { return message("interrupted by %s", received == SIGINT ? "SIGINT" : "SIGTERM"); }
+std::string interruption() { return message("interrupted"); }
+
+std::string interruption_cause() {
+  if (!received) return {};
+  switch (console_event) {
+    case CTRL_C_EVENT:
+      return message("interrupted by Ctrl-C");
+    case CTRL_BREAK_EVENT:
+      return message("interrupted by Ctrl-Break");
+    case CTRL_CLOSE_EVENT:
+      return message("the window was closed");
+    case CTRL_LOGOFF_EVENT:
+      return message("ended by logging off");
+    default:
+      return message("ended by shutting down");
+  }
+}
 
 }  // namespace deckfetch::base

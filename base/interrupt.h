@@ -24,11 +24,15 @@ int interrupting_signal();
 // without an error line, as a program that SIGPIPE ends. False on Windows.
 bool interrupted_silently();
 
-// "interrupted by SIGINT", "… by SIGTERM" and so on, for the signal that
-// came.
+// "interrupted": why a step that a signal stopped failed.
 std::string interruption();
 
-// Throws failure "`doing`: interrupted by SIG…" once a signal came.
+// What stopped the run, in the user's words: "interrupted by Ctrl-C",
+// "terminated (SIGTERM)", "interrupted by SIGUSR1"; on Windows the console's
+// event: Ctrl-C, Ctrl-Break, a closed window. Empty when nothing came.
+std::string interruption_cause();
+
+// Throws failure "`doing`: interrupted" once a signal came.
 void throw_if_interrupted(const std::string& doing);
 
 }  // namespace deckfetch::base

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   int status = 0;
   try {
-    std::cout << deckfetch::store::save_download(argv[1], argv[1], argv[2], "bench", "bin", {}) << "\n";
+    std::cout << deckfetch::store::save_download(argv[1], argv[1], argv[2], "bench", "bin", {}).path << "\n";
   } catch (const std::exception& e) {
     std::cerr << "download_bench: error: " << e.what() << "\n";
     status = 1;

@@ -160,7 +160,7 @@ void start_http() {
 
 void stop_http() noexcept { curl_global_cleanup(); }
 
-void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   const auto fail = [&](const std::string& why) {
     // TRANSLATORS: a failed transfer: "fetching" or "downloading", the
@@ -219,7 +219,7 @@ void http_get(const std::string& address, const get_request& request, const tran
       if ((code == CURLE_OK || code == CURLE_PARTIAL_FILE) && r.length && counted.received < *r.length)
         throw fail(remaining_to_read(*r.length - counted.received));
       if (code != CURLE_OK) throw fail(reason_for(code, buffer, sink));
-      return;
+      return r.status;
     }
     current = next_hop(current, r.location, redirects, limits.max_redirects, doing + " " + address);
   }

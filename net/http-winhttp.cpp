@@ -318,7 +318,7 @@ void start_http() {
 
 void stop_http() noexcept {}
 
-void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing) {
   base::throw_if_interrupted(doing + " " + address);
   const auto fail = [&](const std::string& why) {
@@ -399,6 +399,7 @@ void http_get(const std::string& address, const get_request& request, const tran
   }
   end_progress(shown);
   if (length && received < *length) throw fail(remaining_to_read(*length - received));
+  return static_cast<long>(x.status);
 }
 
 }  // namespace deckfetch::net

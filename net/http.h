@@ -37,8 +37,9 @@ struct get_request {
 // `limits`, on interruption, on a failed transfer, on a head line that is no
 // header field, on a head past largest_head, on a Content-Length that
 // length_announced() refuses, on fewer bytes than it announced, and on what
-// a download refuses. A body is taken as far as its length.
-void http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
+// a download refuses. A body is taken as far as its length. Returns the
+// final answer's status.
+long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 
 }  // namespace deckfetch::net

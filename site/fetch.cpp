@@ -33,12 +33,17 @@ size_t append_to_page(char* data, size_t size, size_t count, void* context) noex
 }  // namespace
 
 std::string fetch_page(const std::string& address, const net::transfer_limits& limits) {
+  return fetch_answered_page(address, limits).text;
+}
+
+answered_page fetch_answered_page(const std::string& address, const net::transfer_limits& limits) {
   page_sink page;
   page.error.reserve(256);  // so that the words of a failure need no memory
   const net::body_sink sink{append_to_page, &page, &page.error};
   // TRANSLATORS: stands before a page's address in a failure.
-  net::http_get(address, {std::string(browser_user_agent), false, {}, {}}, limits, sink, base::message("fetching"));
-  return decode_gbk(page.body);
+  const long status =
+      net::http_get(address, {std::string(browser_user_agent), false, {}, {}}, limits, sink, base::message("fetching"));
+  return {decode_gbk(page.body), status};
 }
 
 }  // namespace deckfetch::site

@@ -18,6 +18,13 @@ inline constexpr std::string_view browser_user_agent =
 // charset. Throws failure when the fetch fails or passes `page_limit_bytes`.
 std::string fetch_page(const std::string& address, const net::transfer_limits& limits);
 
+// A page as fetch_page() reads it, with the status it was answered with.
+struct answered_page {
+  std::string text;
+  long status;
+};
+answered_page fetch_answered_page(const std::string& address, const net::transfer_limits& limits);
+
 // A page is a few hundred kilobytes; one without end must not take all memory.
 inline constexpr size_t page_limit_bytes = 64 * 1024 * 1024;
 

@@ -43,9 +43,9 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
 
 }  // namespace
 
-std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
-                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
-                          const std::string& progress_where) {
+saved_file save_download(const std::string& link, const std::string& referrer, const std::string& folder,
+                         std::string_view title, std::string_view extension, const net::transfer_limits& limits,
+                         const std::string& progress_where) {
   // TRANSLATORS: a file name and a folder, before why storing failed.
   const auto storing = [&](const std::string& name) { return base::message("storing %s in %s", name, folder); };
   const std::string first_name = file_name(title, extension);
@@ -119,7 +119,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
       // name, whole and marked, and the failure ends the run without a line.
       static_cast<void>(unfinished.release());
       sync_folder(folder, storing(name));
-      return path;
+      return {path, sink.received, false};
     }
     // Held until it is synced, and never reached through the name again.
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> there(open_for_reading(path), &std::fclose);
@@ -131,7 +131,7 @@ std::string save_download(const std::string& link, const std::string& referrer, 
       if (!has_other_names(there.get())) mark_origin(there.get(), path, link, referrer);
       if (!sync_stored(there.get())) throw base::failure(base::message("%s: %s", storing(name), failure_reason()));
       sync_folder(folder, storing(name));
-      return path;
+      return {path, sink.received, true};
     }
   }
   // TRANSLATORS: the last name tried for a download, all before it taken.

@@ -2,6 +2,7 @@
 // at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,19 @@ namespace deckfetch::store {
 // The most names save_download() tries for one download.
 inline constexpr unsigned name_tries = 1000;
 
+// A download saved: where, how many bytes, and whether a file with the same
+// bytes was there already under that name.
+struct saved_file {
+  std::string path;
+  std::int64_t bytes;
+  bool was_there;
+};
+
 // Saves `link` whole, marked and synced (docs/design.md), in `folder` as the
 // first file_name(`title`, `extension`, n ≤ `name_tries`) free or with the
-// same bytes; returns its path. Throws failure (a status outside 2xx too).
-std::string save_download(const std::string& link, const std::string& referrer, const std::string& folder,
-                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
-                          const std::string& progress_where = {});
+// same bytes. Throws failure (a status outside 2xx too).
+saved_file save_download(const std::string& link, const std::string& referrer, const std::string& folder,
+                         std::string_view title, std::string_view extension, const net::transfer_limits& limits,
+                         const std::string& progress_where = {});
 
 }  // namespace deckfetch::store

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,9 +65,10 @@ class SaveDownload : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  std::string save(const std::string& link) {
+  saved_file save_file(const std::string& link) {
     return save_download(link, "http://h/ppt/a.html", folder_, "模板", "zip", limits_);
   }
+  std::string save(const std::string& link) { return save_file(link).path; }
   std::map<std::string, std::string> files() {
     std::map<std::string, std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
@@ -91,8 +94,12 @@ TEST_F(SaveDownload, OtherBytesUnderTheNameTakeTheNextOneAndTheSameBytesStandFor
   std::ofstream(folder_ + "模板.zip") << "other";
   const std::string first = serving("new"), second = serving("new");
   if (first.empty() || second.empty()) GTEST_SKIP() << "cannot listen on a loopback port here";
-  EXPECT_EQ(folder_ + "模板 (2).zip", save(first));
-  EXPECT_EQ(folder_ + "模板 (2).zip", save(second));
+  const saved_file stored = save_file(first), found = save_file(second);
+  EXPECT_EQ(folder_ + "模板 (2).zip", stored.path);
+  EXPECT_EQ(folder_ + "模板 (2).zip", found.path);
+  // Told apart for the line that ends the run.
+  EXPECT_EQ(std::make_pair(std::int64_t{3}, false), std::make_pair(stored.bytes, stored.was_there));
+  EXPECT_EQ(std::make_pair(std::int64_t{3}, true), std::make_pair(found.bytes, found.was_there));
   EXPECT_EQ((std::map<std::string, std::string>{{"模板.zip", "other"}, {"模板 (2).zip", "new"}}), files());
 }
 

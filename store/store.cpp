@@ -41,7 +41,7 @@ void make_folder(const std::string& folder) {
 
 void store_download(const std::string& link, const std::string& title, const std::vector<std::string>& links,
                     const std::string& referrer, const net::transfer_limits& limits, std::ostream& out,
-                    const std::string& progress_where) {
+                    download_tally& tally, const std::string& progress_where) {
   const std::string extension = extension_of(link);
   if (!net::is_http_address(link))
     throw base::failure(base::message("download link %s is not an http or https address", link));
@@ -55,7 +55,11 @@ void store_download(const std::string& link, const std::string& title, const std
 
   // save_download() marks the file with its origin before it returns, so a
   // file the line below reports as stored carries it.
-  save_download(link, referrer, folder, title, extension, limits, progress_where);
+  tally.unfinished = file_name(title, extension);
+  const saved_file saved = save_download(link, referrer, folder, title, extension, limits, progress_where);
+  tally.unfinished.clear();
+  (saved.was_there ? tally.files_there : tally.files) += 1;
+  (saved.was_there ? tally.bytes_there : tally.bytes) += saved.bytes;
   base::write_output(out, completion_line(links, title, base::output_is_terminal()) + base::line_end);
   pause_seconds(folder_was_there ? pause_seconds_after_download : pause_seconds_after_new_folder);
 }

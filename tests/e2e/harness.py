@@ -129,14 +129,18 @@ class Session:
     is the folder made the private root (one on a file system of the
     test's); `file_size_limit` is the run's RLIMIT_FSIZE in bytes; the
     program starts with the signals tests send at their default, but for
-    `ignored_signals` (as under nohup), and with `blocked_signals` blocked."""
+    `ignored_signals` (as under nohup), and with `blocked_signals` blocked;
+    `arguments` follow the program's name; with `tmux` (columns, rows) the
+    program runs in a tmux window of that size, its terminal on all three
+    streams (keys(), screen()), and Run.stdout is the screen it left."""
 
     def __init__(self, answer, scenario, newnew="present", preload=None, proxy=None, stderr=None,
                  stdout=None, tls_side=False, https_proxy=False, stdin=None,
                  wine_debug="-all", pid_namespace=False, user=None, strace=None, root=None,
                  file_size_limit=None, ignored_signals=(), blocked_signals=(), lang=ENGLISH, language=None,
-                 catalogue=True, windows_command=None, wrapper=None):
+                 catalogue=True, windows_command=None, wrapper=None, arguments=(), tmux=None):
         self.workdir = tempfile.mkdtemp(prefix="deckfetch-e2e-")
+        self.tmux = None
         self.trace_path = None
         self.listeners = []
         self.early = b""  # standard output read while the run went on
@@ -208,7 +212,7 @@ class Session:
         if WINDOWS_EXE:
             env.update(wine.variables(wine_prefix, wine_debug))
             env.pop("DISPLAY", None)
-            command, cwd = windows_command or [wine.WINE, "C:\\deckfetch.exe"], root
+            command, cwd = (windows_command or [wine.WINE, "C:\\deckfetch.exe"]) + list(arguments), root
         else:
             program = [BINARY]
             if strace is not None:
@@ -218,14 +222,36 @@ class Session:
                 if "ASAN_OPTIONS" in env:   # LeakSanitizer cannot stop a traced process's threads
                     env["ASAN_OPTIONS"] += ":detect_leaks=0"
                 private_files += ["--bind", os.path.dirname(os.path.realpath(BINARY))]
-            command, cwd = [PRIVATE_ROOT, root, *private_files, "--", *program], None
+            command, cwd = [PRIVATE_ROOT, root, *private_files, "--", *program, *arguments], None
             if wrapper:   # a program of the root's own runs the binary, bound at its path
                 # LeakSanitizer cannot work in a process that strace traces.
                 env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
                 os.makedirs(root + os.path.dirname(BINARY), exist_ok=True)
                 open(root + BINARY, "wb").close()
                 command = [PRIVATE_ROOT, root, *private_files, "--file", f"{BINARY}:{BINARY}", "--",
-                           *wrapper, BINARY]
+                           *wrapper, BINARY, *arguments]
+        if tmux:
+            # A server of the test's own, which keeps the window once the
+            # program has ended, for its status and its screen.
+            config = os.path.join(self.workdir, "tmux.conf")
+            with open(config, "w") as f:
+                f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
+            self.tmux = ["tmux", "-u", "-S", os.path.join(self.workdir, "tmux.socket"), "-f", config]
+            # The status as the program exits with it, written by a keeper
+            # that the terminal's own signals pass by: tmux's own record
+            # of it does not always come.
+            self.status_path = os.path.join(self.workdir, "status")
+            keeper = ("import signal, subprocess, sys\n"
+                      "for s in (signal.SIGINT, signal.SIGQUIT): signal.signal(s, signal.SIG_IGN)\n"
+                      "def reset():\n"
+                      "    for s in (signal.SIGINT, signal.SIGQUIT): signal.signal(s, signal.SIG_DFL)\n"
+                      "code = subprocess.call(sys.argv[2:], preexec_fn=reset)\n"
+                      "open(sys.argv[1], 'w').write(str(code if code >= 0 else 128 - code))\n")
+            subprocess.run(self.tmux + ["new-session", "-d", "-x", str(tmux[0]), "-y", str(tmux[1]), "--",
+                                        sys.executable, "-c", keeper, self.status_path, *command],
+                           env=env, cwd=cwd, check=True, timeout=20)
+            self.proc = None
+            return
         # With no answer, standard input is a pipe held open: the program
         # waits at the prompt. A `stdin` given replaces both.
         with open(answer_path, "rb") as answer_file:
@@ -278,14 +304,53 @@ class Session:
                                          f"{self.early!r}")
                 self.early += data
 
+    def tmux_says(self, *command):
+        return subprocess.run(self.tmux + list(command), capture_output=True, text=True, check=True,
+                              timeout=20).stdout
+
+    def keys(self, *keys):
+        """Types `keys` in the tmux window, as tmux send-keys names them."""
+        self.tmux_says("send-keys", *keys)
+
+    def screen(self):
+        """The tmux window's lines, those it wrapped joined, without trailing blanks."""
+        return [line.rstrip() for line in self.tmux_says("capture-pane", "-p", "-J").split("\n")]
+
+    def wait_for_screen(self, text, timeout=60):
+        """Waits until `text` shows in the tmux window; fails the test when
+        it has not within `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while not any(text in line for line in self.screen()):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{text!r} not shown within {timeout} s: {self.screen()}")
+            time.sleep(0.1)
+
+    def wait_in_tmux(self, timeout):
+        deadline = time.monotonic() + timeout
+        try:
+            while not os.path.exists(self.status_path) or self.tmux_says(
+                    "display-message", "-p", "#{pane_dead}").strip() != "1":
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the run did not end within {timeout} s: {self.screen()}")
+                time.sleep(0.1)
+            with open(self.status_path) as f:
+                status = int(f.read())
+            return status, "\n".join(self.screen()).rstrip("\n").encode("utf-8") + b"\n", b""
+        finally:
+            subprocess.run(self.tmux + ["kill-server"], capture_output=True, timeout=20)
+
     def wait(self, timeout=120, look=True):
         """Waits for the end of the run and returns what it did; with `look`
         false, without the folder's files (one that cannot be read)."""
         try:
-            stdout, stderr = self.proc.communicate(timeout=timeout)
-            stdout = self.early + (stdout or b"")
+            if self.tmux:
+                status, stdout, stderr = self.wait_in_tmux(timeout)
+            else:
+                stdout, stderr = self.proc.communicate(timeout=timeout)
+                stdout = self.early + (stdout or b"")
+                status = self.proc.returncode
         finally:
-            if self.proc.poll() is None:
+            if self.proc and self.proc.poll() is None:
                 self.proc.kill()
                 self.proc.wait()
             for site in [self.site] + self.listeners:
@@ -300,7 +365,7 @@ class Session:
             if self.trace_path:
                 with open(self.trace_path, encoding="utf-8", errors="replace") as f:
                     trace = f.read()
-            return Run(self.proc.returncode, stdout, (stderr or b"").decode("utf-8", "replace"),
+            return Run(status, stdout, (stderr or b"").decode("utf-8", "replace"),
                        requests, folder_contents(self.newnew) if look else None,
                        folder_attributes(self.newnew) if look else None, trace)
         finally:

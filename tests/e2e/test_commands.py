@@ -121,7 +121,8 @@ class Scripts(unittest.TestCase):
                 script.kill()
                 script.wait()
         self.assertEqual(script.returncode, status, stderr)
-        self.assertRegex(stderr.decode("utf-8", "replace"), f"deckfetch: error: .*interrupted by {sig.name}\n$")
+        cause = {signal.SIGINT: "interrupted by Ctrl-C", signal.SIGTERM: r"terminated \(SIGTERM\)"}[sig]
+        self.assertRegex(stderr.decode("utf-8", "replace"), f"(^|\n)deckfetch: {cause}[:;] [^\n]*\n$")
         self.assertEqual([p for p in program if os.path.exists(f"/proc/{p}")], [])
         folder = os.path.join(TOP, "sample-downloads")
         self.assertEqual([n for n in os.listdir(folder) if n.endswith(".part")], [])

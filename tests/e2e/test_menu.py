@@ -71,10 +71,15 @@ class Answers(unittest.TestCase):
 
 
 class Prompt(unittest.TestCase):
-    @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
+    # Wine sends Ctrl-C for SIGINT, but here the answer comes through a
+    # pipe, and on Windows Ctrl-C does not end a blocking read of a pipe;
+    # one from a console, which it does end, no test can type into.
+    @unittest.skipIf(WINDOWS, "Ctrl-C does not end the Windows program's read of a pipe")
     def test_an_interrupt_at_the_prompt_ends_the_run_at_once(self):
-        for sig, status, name in [(signal.SIGINT, 130, "SIGINT"), (signal.SIGTERM, 143, "SIGTERM"),
-                                  (signal.SIGHUP, 129, "SIGHUP"), (signal.SIGQUIT, 131, "SIGQUIT")]:
+        for sig, status, name, cause in [(signal.SIGINT, 130, "SIGINT", "interrupted by Ctrl-C"),
+                                         (signal.SIGTERM, 143, "SIGTERM", "terminated (SIGTERM)"),
+                                         (signal.SIGHUP, 129, "SIGHUP", "the terminal was closed (SIGHUP)"),
+                                         (signal.SIGQUIT, 131, "SIGQUIT", "quit by Ctrl-\\ (SIGQUIT)")]:
             with self.subTest(signal=name):
                 s = Session(None, "walk")   # the answer never comes
                 try:
@@ -90,7 +95,8 @@ class Prompt(unittest.TestCase):
                     r = s.wait(timeout=20)
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.stdout, MENU)
-                self.assertEqual(r.stderr, f"deckfetch: error: reading the answer: interrupted by {name}\n")
+                # said as an interruption, not as an error
+                self.assertEqual(r.stderr, harness.nl(f"deckfetch: {cause}; nothing was downloaded\n"))
                 self.assertEqual(r.requests, [])
 
 

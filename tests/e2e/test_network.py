@@ -57,11 +57,14 @@ class Network(unittest.TestCase):
         # with a closed terminal, SIGQUIT with Ctrl-\, SIGXCPU with `ulimit -t`,
         # the others from kill. SIGPIPE, a closed output's, ends the run
         # without a line, as it ends any program.
-        signals = [(signal.SIGINT, 130)] + ([] if WINDOWS else [
-            (signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131), (signal.SIGUSR1, 138),
-            (signal.SIGALRM, 142), (signal.SIGXCPU, 152), (signal.SIGPWR, 158), (signal.SIGPIPE, 141),
-            (signal.SIGTRAP, 133), (signal.SIGSYS, 159), (signal.SIGRTMIN, 128 + signal.SIGRTMIN)])
-        for sig, status in signals:
+        signals = [(signal.SIGINT, 130, "interrupted by Ctrl-C")] + ([] if WINDOWS else [
+            (signal.SIGTERM, 143, "terminated (SIGTERM)"), (signal.SIGHUP, 129, "the terminal was closed (SIGHUP)"),
+            (signal.SIGQUIT, 131, "quit by Ctrl-\\ (SIGQUIT)"), (signal.SIGUSR1, 138, "interrupted by SIGUSR1"),
+            (signal.SIGALRM, 142, "interrupted by SIGALRM"), (signal.SIGXCPU, 152, "interrupted by SIGXCPU"),
+            (signal.SIGPWR, 158, "interrupted by SIGPWR"), (signal.SIGPIPE, 141, None),
+            (signal.SIGTRAP, 133, "interrupted by SIGTRAP"), (signal.SIGSYS, 159, "interrupted by SIGSYS"),
+            (signal.SIGRTMIN, 128 + signal.SIGRTMIN, "interrupted by SIGRTMIN")])
+        for sig, status, cause in signals:
             with self.subTest(signal=sig):
                 s = Session("5\n", "network")
                 self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/held.zip") for a in s.site.arrived)))
@@ -74,8 +77,9 @@ class Network(unittest.TestCase):
                 self.assertLess(time.time() - started, 6.0)
                 self.assertEqual(r.rc, status)
                 self.assertEqual(r.files, {})
-                self.assertRegex(r.stderr, "^$" if sig == signal.SIGPIPE else "^deckfetch: error: downloading " + S +
-                                 "2021/held.zip: interrupted by " + signal.Signals(sig).name + "\r?\n$")
+                # the file named as it would have been stored
+                self.assertEqual(r.stderr, "" if cause is None else harness.nl(
+                    f"deckfetch: {cause}: 中途停住.zip was not finished; the unfinished file was removed\n"))
 
     @unittest.skipIf(WINDOWS, "POSIX signals")
     def test_a_signal_ignored_from_the_start_stays_ignored(self):
@@ -91,13 +95,16 @@ class Network(unittest.TestCase):
         self.assertEqual(r.stderr, "")
         self.assertEqual(r.files, {"慢速下载.zip": server.generated_bytes(300000, 53)})
 
-    @unittest.skipIf(WINDOWS, "POSIX signals; Windows has console events, which Wine cannot send")
     def test_interrupt_during_a_pause_ends_the_run_at_once(self):
         # A signal that was blocked while the download ran, here from the
         # start, comes in the pause as one that lands just before its wait
-        # begins: let through by the wait, not slept through.
-        for sig, status, blocked in [(signal.SIGINT, 130, ()), (signal.SIGHUP, 129, (signal.SIGHUP,)),
-                                     (signal.SIGUSR1, 138, (signal.SIGUSR1,))]:
+        # begins: let through by the wait, not slept through. Wine turns
+        # SIGINT into Ctrl-C; the others are POSIX signals alone.
+        cases = [(signal.SIGINT, 130, (), "interrupted by Ctrl-C")]
+        if not WINDOWS:
+            cases += [(signal.SIGHUP, 129, (signal.SIGHUP,), "the terminal was closed (SIGHUP)"),
+                      (signal.SIGUSR1, 138, (signal.SIGUSR1,), "interrupted by SIGUSR1")]
+        for sig, status, blocked, cause in cases:
             with self.subTest(signal=sig.name, blocked=bool(blocked)):
                 s = Session("1\n", "network", blocked_signals=blocked)
                 self.assertTrue(wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
@@ -110,7 +117,8 @@ class Network(unittest.TestCase):
                 # the line of the stored download comes before the pause
                 self.assertEqual(r.lines, [harness.SITE + "/moban/jianjie//ppt_jianjie_1.html",
                                            f"['{S}2021/hop.zip'] <跳转>下载完毕"])
-                self.assertEqual(r.stderr, f"deckfetch: error: pausing: interrupted by {sig.name}\n")
+                # what was stored before
+                self.assertEqual(r.stderr, harness.nl(f"deckfetch: {cause}; downloaded 1 file, 2.0 KiB\n"))
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no Windows console")
     def test_progress_shows_on_a_terminal_only(self):
@@ -118,7 +126,8 @@ class Network(unittest.TestCase):
         self.assertEqual(r.rc, 0)
         self.assertIn("\rpage 1/1 · template 1/1 · 慢速下载.zip  ", text)
         self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
-        self.assertTrue(text.endswith("\r\x1b[K"), repr(text[-40:]))
+        # erased, and the run's last line after it
+        self.assertRegex(text, "\r\x1b\\[Kdeckfetch: downloaded 1 file, 293\\.0 KiB, in [0-9]+ s\r\n$")
         # standard output carries none of it
         self.assertNotIn(b"\r", r.stdout)
         self.assertEqual(r.lines[-2], f"['{S}2021/slow.zip'] <慢速下载>下载完毕")

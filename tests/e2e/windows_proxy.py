@@ -138,8 +138,7 @@ class UserProxy(unittest.TestCase):
         r = s.wait(timeout=60)
         self.assertLess(time.monotonic() - started, 6.0)
         self.assertEqual(r.rc, 130, r.stderr)
-        self.assertRegex(r.stderr, r"^deckfetch: error: fetching http://template-site\.invalid/\S+: "
-                                   r"interrupted by SIGINT\r\n$")
+        self.assertEqual(r.stderr, "deckfetch: interrupted by Ctrl-C; nothing was downloaded\r\n")
         self.assertEqual(self.proxy.requests, [])
 
     def test_without_a_proxy_it_connects_directly(self):
