@@ -1,7 +1,6 @@
 #include "store/temporary_file.h"
 
 #include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -56,7 +55,7 @@ bool held_by_a_run(std::FILE*) { return false; }
 
 std::int64_t stored_size(const temporary_file& t) {
   LARGE_INTEGER size{};
-  return GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))), &size) ? size.QuadPart : -1;
+  return GetFileSizeEx(handle_of(t.file), &size) ? size.QuadPart : -1;
 }
 
 namespace {
