@@ -69,7 +69,8 @@ DWORD rename_held(HANDLE h, const std::wstring& long_form) {
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = FALSE;
   info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  const size_t name_bytes = target.size() * sizeof(wchar_t);
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
   return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) ? ERROR_SUCCESS
                                                                                                 : GetLastError();
