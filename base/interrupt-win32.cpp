@@ -23,7 +23,8 @@ BOOL WINAPI note_event(DWORD event) {
   received = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
   // After these three Windows ends the process as soon as the handler
   // returns, and at the latest 5 seconds on: the run gets the time to remove
-  // its unfinished file and reach its exit.
+  // its unfinished file and reach its exit. Logoff and shutdown come only
+  // while no user32.dll is loaded in the process.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
     wait_for_clean_up(run_clean_up(), std::chrono::milliseconds(4000));
   return TRUE;

@@ -15,13 +15,13 @@ std::string_view catalogue;  // empty: English
 
 }  // namespace
 
+bool reads_the_catalogue(LANGID language) {
+  return PRIMARYLANGID(language) == LANG_CHINESE &&
+         (SUBLANGID(language) == SUBLANG_CHINESE_SIMPLIFIED || SUBLANGID(language) == SUBLANG_CHINESE_SINGAPORE);
+}
+
 void start_messages() {
-  // The catalogue is Simplified Chinese, as on Linux, where a Traditional
-  // Chinese locale (zh_TW) finds no catalogue either.
-  const LANGID language = GetUserDefaultUILanguage();
-  if (PRIMARYLANGID(language) == LANG_CHINESE &&
-      (SUBLANGID(language) == SUBLANG_CHINESE_SIMPLIFIED || SUBLANGID(language) == SUBLANG_CHINESE_SINGAPORE))
-    catalogue = built_in_catalogue();
+  if (reads_the_catalogue(GetUserDefaultUILanguage())) catalogue = built_in_catalogue();
 }
 
 const char* translation(const char* english) {

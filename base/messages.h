@@ -16,6 +16,11 @@ namespace deckfetch::base {
 // entry calls it once; until then, or without a catalogue, they are English.
 void start_messages();
 
+// On Windows, whether the display language `language` (a LANGID) reads the
+// catalogue, which is Simplified Chinese: Chinese of China and of Singapore
+// do; Traditional Chinese stays English, as zh_TW does on Linux.
+bool reads_the_catalogue(unsigned short language);
+
 // The translation of `english` in the run's language, or `english` itself
 // (the same pointer) when the catalogue has none. Valid for the run.
 const char* translation(const char* english);

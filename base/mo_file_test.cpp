@@ -68,6 +68,28 @@ TEST(FindTranslation, FindsNothingInWhatIsNoWholeCatalogue) {
   EXPECT_EQ(nullptr, find_translation("not a catalogue at all", "a"));
 }
 
+TEST(FindTranslation, FindsNothingWhereAStringLacksItsNul) {
+  const std::string mo = mo_bytes({{"", "header"}, {"a", "甲"}, {"b", "乙"}}, false);
+  const size_t strings = 28 + 8 * 3 + 8 * 3;
+  struct row {
+    const char* text;  // whose NUL becomes another byte
+    const char* looked_up;
+  };
+  // An original that runs into the next string, a translation that does,
+  // and the last string, which runs to the end.
+  const row rows[] = {{"a", "a"}, {"甲", "a"}, {"乙", "b"}};
+  ASSERT_NE(nullptr, find_translation(mo, "a"));
+  ASSERT_NE(nullptr, find_translation(mo, "b"));
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const size_t at = mo.find(std::string(r.text) + '\0', strings);
+    ASSERT_NE(std::string::npos, at);
+    std::string changed = mo;
+    changed[at + std::string_view(r.text).size()] = 'x';
+    EXPECT_EQ(nullptr, find_translation(changed, r.looked_up));
+  }
+}
+
 TEST(BuiltInCatalogue, IsTheChineseOneOfPoZhCn) {
   struct row {
     const char* english;

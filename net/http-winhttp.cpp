@@ -124,6 +124,8 @@ struct async_state {
 };
 
 void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  // WinHTTP hands the context back as the integer it keeps it as.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   auto* state = reinterpret_cast<async_state*>(context);
   if (!state) return;
   switch (status) {
@@ -198,7 +200,7 @@ struct exchange {
   internet session{nullptr, &WinHttpCloseHandle};
   internet connection{nullptr, &WinHttpCloseHandle};
   request_handle get{nullptr, &close_request};
-  DWORD status = 0;
+  long status = 0;  // the DWORD of WINHTTP_QUERY_FLAG_NUMBER, as wide as a long on Windows
   framing_headers framing;
   std::string location;  // of a redirect
 };

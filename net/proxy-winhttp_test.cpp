@@ -116,7 +116,7 @@ TEST(LogonOptions, OnlyTheUsersOwnScriptAddressGetsTheLogon) {
 }
 
 TEST(RememberedRoute, ChoosesOnceForEachOriginAndLooksForAMissingScriptOnce) {
-  const user_proxy_settings detect_then_fixed{true, L"", L"corp:80", L"<local>"};
+  user_proxy_settings detect_then_fixed{true, L"", L"corp:80", L"<local>"};
   struct step {
     const char* origin;
     std::optional<proxy_route> script;  // what the script answers, if asked
@@ -240,6 +240,8 @@ TEST(NoProxy, NamesHostsAsCurlDoes) {
   const row rows[] = {
       {"localhost", "localhost", true},
       {"LocalHost", "localhost", true},
+      {"myhost.test", "MYHOST.TEST", true},
+      {"files.corp", "other, .CORP", true},
       {"files.corp", ".corp", true},
       {"files.corp", "corp", true},
       {"corp", ".corp", true},

@@ -9,7 +9,7 @@
 namespace deckfetch::store {
 
 std::wstring long_path(const std::string& path) {
-  const std::wstring wide = base::widen(path);
+  std::wstring wide = base::widen(path);
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return wide;
   std::wstring full(n, L'\0');

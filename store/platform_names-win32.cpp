@@ -29,6 +29,8 @@ bool under_wine() {
 
 }  // namespace
 
-size_t platform_name_length(std::string_view name) { return under_wine() ? name.size() : base::widen(name).size(); }
+size_t windows_name_length(std::string_view name, bool wine) { return wine ? name.size() : base::widen(name).size(); }
+
+size_t platform_name_length(std::string_view name) { return windows_name_length(name, under_wine()); }
 
 }  // namespace deckfetch::store

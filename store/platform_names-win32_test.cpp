@@ -87,6 +87,21 @@ TEST(WindowsFileName, ChangesWhatWindowsRefusesOrDrops) {
   }
 }
 
+TEST(WindowsNameLength, CountsUtf16UnitsAndUnderWineBytes) {
+  struct row {
+    std::string name;
+    size_t units, bytes;
+  };
+  const row rows[] = {
+      {"", 0, 0}, {"plain.zip", 9, 9}, {"模板.zip", 6, 10}, {astral, 2, 4}, {"a" + astral + "模", 4, 8},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.units, windows_name_length(r.name, false));
+    EXPECT_EQ(r.bytes, windows_name_length(r.name, true));
+  }
+}
+
 TEST(WindowsFileName, CutsLongNamesTo255Units) {
   const auto expect = [](const auto& rows) {
     for (const name_row& r : rows) {

@@ -27,4 +27,8 @@ std::string platform_file_name(std::string name);
 // (store/names.h): bytes on Linux and under Wine, UTF-16 units on Windows.
 size_t platform_name_length(std::string_view name);
 
+// On Windows, platform_name_length() for a run `under_wine`, whose folders
+// are Unix ones and count bytes, or not, where they count UTF-16 units.
+size_t windows_name_length(std::string_view name, bool under_wine);
+
 }  // namespace deckfetch::store

@@ -29,6 +29,8 @@ std::FILE* open_stream(const std::string& path, DWORD access, DWORD share, DWORD
   return file;
 }
 
+// The C runtime keeps the handle as an integer.
+// NOLINTNEXTLINE(performance-no-int-to-ptr)
 HANDLE handle_of(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
 
 }  // namespace deckfetch::store

@@ -1,7 +1,6 @@
 #include "store/temporary_file.h"
 
 #include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -56,7 +55,7 @@ bool held_by_a_run(std::FILE*) { return false; }
 
 std::int64_t stored_size(const temporary_file& t) {
   LARGE_INTEGER size{};
-  return GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(t.file))), &size) ? size.QuadPart : -1;
+  return GetFileSizeEx(handle_of(t.file), &size) ? size.QuadPart : -1;
 }
 
 namespace {
@@ -70,7 +69,8 @@ DWORD rename_held(HANDLE h, const std::wstring& long_form) {
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = FALSE;
   info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  const size_t name_bytes = target.size() * sizeof(wchar_t);
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
   return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) ? ERROR_SUCCESS
                                                                                                 : GetLastError();

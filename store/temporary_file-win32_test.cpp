@@ -186,7 +186,7 @@ TEST_F(WindowsFiles, FilesPast4GiBAreWrittenWhole) {
   std::setvbuf(t.file, buffer.data(), _IOFBF, buffer.size());
   const std::int64_t total = (std::int64_t{5} << 30) + 1;
   for (std::int64_t written = 0; written < total;) {
-    const size_t n = static_cast<size_t>(std::min<std::int64_t>(piece.size(), total - written));
+    const size_t n = static_cast<size_t>(std::min(static_cast<std::int64_t>(piece.size()), total - written));
     ASSERT_EQ(n, std::fwrite(piece.data(), 1, n, t.file)) << "at " << written;
     written += static_cast<std::int64_t>(n);
   }
