@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 
+#include "base/console-win32.h"
 #include "base/interrupt.h"
 #include "base/utf16-win32.h"
 
@@ -17,6 +18,8 @@ namespace deckfetch::base {
 const char* const line_end = "\r\n";
 
 namespace {
+
+bool escape_codes_shown = false;
 
 bool is_console(DWORD which) {
   DWORD mode;
@@ -101,7 +104,13 @@ void start_console() {
   _setmode(_fileno(stdin), _O_BINARY);
   DWORD mode;
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (GetConsoleMode(error, &mode)) SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  if (!GetConsoleMode(error, &mode)) return;
+  const bool set = SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  escape_codes_shown = shows_escape_codes(set, GetConsoleMode(error, &mode) ? mode : 0);
+}
+
+bool shows_escape_codes(bool mode_set, unsigned long mode) {
+  return mode_set && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 std::ostream& console_output() {
@@ -119,6 +128,16 @@ std::istream& console_input() {
 }
 
 bool error_output_is_terminal() { return is_console(STD_ERROR_HANDLE); }
+
+int error_output_columns() {
+  // The window's width: the buffer is often wider, and scrolls sideways.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
+
+bool error_output_takes_escape_codes() { return escape_codes_shown; }
 
 bool output_is_terminal() { return is_console(STD_OUTPUT_HANDLE); }
 

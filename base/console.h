@@ -12,8 +12,9 @@ namespace deckfetch::base {
 // The platform's line end: "\n", or "\r\n" on Windows.
 extern const char* const line_end;
 
-// Standard output and standard input, set up for UTF-8 text. Call
-// start_console() once before using them.
+// Standard output and standard input, set up for UTF-8 text, and standard
+// error for escape codes where it can be. Call start_console() once before
+// using them.
 void start_console();
 std::ostream& console_output();
 std::istream& console_input();
@@ -24,8 +25,17 @@ std::istream& console_input();
 void write_output(std::ostream& out, std::string_view text);
 
 // Whether standard error is a terminal or a console (where the progress line
-// goes). A Windows 7 console shows its "\033[K" as text.
+// goes).
 bool error_output_is_terminal();
+
+// The width in columns of the terminal or console window standard error is
+// on, asked again once the terminal says its size changed; 80 when it does
+// not tell.
+int error_output_columns();
+
+// Whether standard error shows escape codes such as "\033[K" rather than
+// their text: a Windows 7 or 8.1 console does not.
+bool error_output_takes_escape_codes();
 
 // Whether standard output is a terminal rather than a file or a pipe.
 bool output_is_terminal();

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "base/display_width_table.h"
+
 namespace deckfetch::base {
 
 namespace {
@@ -43,6 +48,14 @@ int decimal_digit_value(char32_t c) {
   if (value < 0 || (c >= 0x2070 && c <= 0x209F)) return -1;
   const char32_t zero = c - static_cast<char32_t>(value);
   return fold(zero) == 0 && fold(zero + 9) == 9 ? value : -1;
+}
+
+// Windows has no East Asian Width property: the table holds ICU's.
+int display_width(char32_t c) {
+  const auto* const end = std::end(display_width_runs);
+  const auto* const run = std::lower_bound(std::begin(display_width_runs), end, c,
+                                           [](const width_run& r, char32_t x) { return r.last < x; });
+  return run != end && run->first <= c ? run->width : 1;
 }
 
 }  // namespace deckfetch::base

@@ -1,5 +1,5 @@
 // base/unicode_class.h: the Unicode character classes that reading a number
-// needs.
+// and fitting a line to a terminal need.
 #pragma once
 
 namespace deckfetch::base {
@@ -11,5 +11,10 @@ bool is_white_space(char32_t c);
 // The value 0 to 9 of a Unicode decimal digit (general category Nd:
 // full-width and other scripts' digits included), or -1.
 int decimal_digit_value(char32_t c);
+
+// The columns a terminal gives `c`: 2 for East Asian Wide and Fullwidth
+// characters, 0 for combining marks and format characters (U+200B, U+FE0F),
+// 1 for any other (East Asian Ambiguous ones included).
+int display_width(char32_t c);
 
 }  // namespace deckfetch::base

@@ -1,32 +1,59 @@
 #include "net/progress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "base/console.h"
+#include "base/messages.h"
+#include "base/unicode_class.h"
 #include "base/visible.h"
 
 namespace deckfetch::net {
 
 namespace {
 
-// The line must fit an 80-column terminal, or each redraw leaves a line
-// behind: the sizes and the rate take up to 32 columns.
-constexpr size_t line_columns = 79, figures_columns = 32, least_name_columns = 12;
+constexpr size_t least_name_columns = 12;
 constexpr auto redraw_every = std::chrono::milliseconds(250);
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Columns a terminal gives `text`: one a character, two for those of three
-// or four UTF-8 bytes (Chinese text, the bulk of names), which is near
-// enough for a line to fit.
-size_t columns(std::string_view text) {
-  size_t n = 0;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    n += is_continuation(b) ? 0 : b >= 0xE0 ? 2 : 1;
+// The code point that starts at `at` in `text` and its length in bytes; a
+// byte that starts no whole UTF-8 sequence is one of its own, U+FFFD.
+std::pair<char32_t, size_t> character_at(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  const size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+  char32_t c = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[at + i]);
+    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
+    c = (c << 6) | (b & 0x3F);
   }
-  return n;
+  static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0xFFFD, 1};
+  return {c, length};
+}
+
+// The start of `text` that fits `room` columns, on a whole character, with
+// the combining marks of the last one it keeps.
+std::string_view fitting_start(std::string_view text, size_t room) {
+  size_t used = 0, at = 0;
+  while (at < text.size()) {
+    const auto [c, length] = character_at(text, at);
+    const auto width = static_cast<size_t>(base::display_width(c));
+    if (used + width > room) break;
+    used += width;
+    at += length;
+  }
+  return text.substr(0, at);
+}
+
+// `name` in `room` columns: whole, or cut with "…".
+std::string cut_name(const std::string& name, size_t room) {
+  if (display_columns(name) <= room) return name;
+  if (room == 0) return {};
+  return std::string(fitting_start(name, room - 1)) + "…";
 }
 
 std::string size_text(double bytes) {
@@ -41,43 +68,111 @@ std::string size_text(double bytes) {
   return text;
 }
 
+// "0:12", "12:34", "1:02:03", from the rate so far; empty when there is
+// no rate yet, nothing left, or more than 99 hours.
+std::string time_left_text(std::int64_t bytes, std::int64_t total, double seconds) {
+  if (total <= 0 || bytes <= 0 || bytes >= total || seconds <= 0) return {};
+  const double left = static_cast<double>(total - bytes) * seconds / static_cast<double>(bytes);
+  if (left >= 100 * 3600) return {};
+  const long s = std::lround(left);
+  char text[32];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return base::message("%s left", text);
+}
+
+// "42%" of a known `total`, never past 100%; empty when unknown.
+std::string percent_text(std::int64_t bytes, std::int64_t total) {
+  if (total <= 0) return {};
+  const double share = std::min(1.0, static_cast<double>(bytes) / static_cast<double>(total));
+  return std::to_string(static_cast<int>(share * 100)) + "%";
+}
+
+void append_field(std::string& line, const std::string& field) {
+  if (!field.empty()) line += "  " + field;
+}
+
 }  // namespace
+
+size_t display_columns(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = 0; at < text.size();) {
+    const auto [c, length] = character_at(text, at);
+    n += static_cast<size_t>(base::display_width(c));
+    at += length;
+  }
+  return n;
+}
 
 progress start_progress(const std::string& name, const std::string& where) {
   progress p;
   p.on_terminal = !name.empty() && base::error_output_is_terminal();
+  p.escape_codes = base::error_output_takes_escape_codes();
   p.where = base::visible_controls(where);
-  const std::string visible = base::visible_controls(name);
-  const size_t taken = p.where.empty() ? 0 : columns(p.where) + 3;
-  const size_t room = std::max(least_name_columns, line_columns - std::min(line_columns, taken + figures_columns));
-  size_t cut = columns(visible) <= room ? visible.size() : 0;
-  for (size_t used = 0; cut < visible.size();) {
-    size_t next = cut + 1;
-    while (next < visible.size() && is_continuation(static_cast<unsigned char>(visible[next]))) ++next;
-    used += columns(std::string_view(visible).substr(cut, next - cut));
-    if (used > room - 1) break;
-    cut = next;
-  }
-  p.name = visible.substr(0, cut) + (cut < visible.size() ? "…" : "");
+  p.name = base::visible_controls(name);
   p.started = std::chrono::steady_clock::now();
   return p;
 }
 
 std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes, std::int64_t total,
-                          double seconds) {
-  std::string text = (where.empty() ? "" : where + " · ") + name + "  " + size_text(static_cast<double>(bytes));
-  if (total > 0) text += " / " + size_text(static_cast<double>(total));
-  if (seconds > 0) text += "  " + size_text(static_cast<double>(bytes) / seconds) + "/s";
-  return text;
+                          double seconds, int columns) {
+  const size_t room = columns > 1 ? static_cast<size_t>(columns) - 1 : 0;
+  const std::string percent = percent_text(bytes, total);
+  const std::string done = size_text(static_cast<double>(bytes));
+  const std::string of = total > 0 ? " / " + size_text(static_cast<double>(total)) : "";
+  const std::string rate = seconds > 0 ? size_text(static_cast<double>(bytes) / seconds) + "/s" : "";
+  const std::string left = time_left_text(bytes, total, seconds);
+  struct layout {
+    bool where, rate, left, total, bytes;
+  };
+  static const layout layouts[] = {
+      {true, true, true, true, true},    {true, false, true, true, true},    {false, false, true, true, true},
+      {false, false, false, true, true}, {false, false, false, false, true}, {false, false, false, false, false},
+  };
+  const size_t least = std::min(least_name_columns, display_columns(name));
+  for (const layout& l : layouts) {
+    const std::string before = l.where && !where.empty() ? where + " · " : "";
+    std::string after;
+    append_field(after, percent);
+    if (l.bytes || percent.empty()) append_field(after, done + (l.total ? of : ""));
+    if (l.rate) append_field(after, rate);
+    if (l.left) append_field(after, left);
+    const size_t taken = display_columns(before) + display_columns(after);
+    if (taken + least > room && &l != std::end(layouts) - 1) continue;
+    const std::string shown = cut_name(name, room > taken ? room - taken : 0);
+    if (before.empty() && shown.empty()) after.erase(0, 2);
+    return std::string(fitting_start(before + shown + after, room));
+  }
+  return {};
+}
+
+std::string redraw_text(const std::string& line, size_t drawn, bool escape_codes) {
+  if (escape_codes) return "\r" + line + "\033[K";
+  const size_t columns = display_columns(line);
+  return "\r" + line + std::string(drawn > columns ? drawn - columns : 0, ' ');
+}
+
+std::string erase_text(size_t drawn, bool escape_codes) {
+  return escape_codes ? "\r\033[K" : "\r" + std::string(drawn, ' ') + "\r";
 }
 
 void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexcept {
   if (!p.on_terminal) return;
   const auto now = std::chrono::steady_clock::now();
-  if (p.drawn && now - p.last_drawn < redraw_every) return;
+  // The last one shows 100% whenever it comes.
+  const bool whole = total > 0 && bytes >= total && bytes != p.drawn_bytes;
+  if (p.drawn && now - p.last_drawn < redraw_every && !whole) return;
   try {
     const double seconds = std::chrono::duration<double>(now - p.started).count();
-    base::write_error_output("\r" + progress_text(p.where, p.name, bytes, total, seconds) + "\033[K");
+    const int columns = base::error_output_columns();
+    const std::string line = progress_text(p.where, p.name, bytes, total, seconds, columns);
+    // After the terminal narrowed, blanks up to the old length would wrap.
+    const size_t drawn = std::min(p.drawn_columns, static_cast<size_t>(std::max(columns - 1, 0)));
+    base::write_error_output(redraw_text(line, drawn, p.escape_codes));
+    p.drawn_columns = display_columns(line);
+    p.drawn_bytes = bytes;
   } catch (...) {  // out of memory: the line is not worth failing for
     return;
   }
@@ -86,7 +181,11 @@ void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexce
 }
 
 void end_progress(progress& p) noexcept {
-  if (p.drawn) base::write_error_output("\r\033[K");
+  if (!p.drawn) return;
+  try {
+    base::write_error_output(erase_text(p.drawn_columns, p.escape_codes));
+  } catch (...) {  // out of memory: the line stays
+  }
   p.drawn = false;
 }
 

@@ -88,7 +88,7 @@ class Language(unittest.TestCase):
         r, text = harness.run_on_terminal("4\n", "network", timeout=60, lang="de_DE.UTF-8", language="zh_CN")
         self.assertEqual(r.rc, 0)
         self.assertIn("\r第 1/1 页 · 第 1/1 个模板 · 慢速下载.zip  ", text)
-        self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
+        self.assertRegex(text, r"\d+%  [0-9]+\.[0-9] KiB / 293\.0 KiB  剩余 \d+:\d\d")
 
 
 if __name__ == "__main__":
