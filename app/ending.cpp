@@ -1,9 +1,7 @@
 #include "app/ending.h"
 
-#include <cstdio>
-#include <iterator>
-
 #include "base/messages.h"
+#include "net/progress.h"
 
 namespace deckfetch::app {
 
@@ -18,7 +16,7 @@ std::string stored_words(const store::download_tally& tally) {
     // TRANSLATORS: all this run's downloads were files already stored.
     words = base::message("nothing new was downloaded");
   } else {
-    const std::string size = size_words(tally.bytes);
+    const std::string size = net::size_text(static_cast<double>(tally.bytes));
     words = tally.files == 1 ? base::message("downloaded 1 file, %s", size)
                              : base::message("downloaded %s files, %s", std::to_string(tally.files), size);
   }
@@ -70,19 +68,6 @@ std::string duration_words(std::int64_t seconds) {
   // TRANSLATORS: how long the run took: hours, then minutes and seconds in two digits.
   return base::message("%s h %s min %s s", std::to_string(minutes / 60), two_digits(minutes % 60),
                        two_digits(seconds % 60));
-}
-
-std::string size_words(std::int64_t bytes) {
-  static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-  auto amount = static_cast<double>(bytes);
-  size_t unit = 0;
-  while (amount >= 1024 && unit + 1 < std::size(units)) {
-    amount /= 1024;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", amount, units[unit]);
-  return text;
 }
 
 }  // namespace deckfetch::app

@@ -21,7 +21,4 @@ std::string ending_words(const run_record& record, std::int64_t seconds);
 // "5 s", "1 min 04 s", "2 h 03 min 09 s".
 std::string duration_words(std::int64_t seconds);
 
-// "512 B", "38.1 MiB".
-std::string size_words(std::int64_t bytes);
-
 }  // namespace deckfetch::app

@@ -69,13 +69,5 @@ TEST(DurationWords, CountSecondsMinutesAndHours) {
   EXPECT_EQ("26 h 03 min 09 s", duration_words(26 * 3600 + 189));
 }
 
-TEST(SizeWords, UseBinaryUnits) {
-  EXPECT_EQ("0 B", size_words(0));
-  EXPECT_EQ("1023 B", size_words(1023));
-  EXPECT_EQ("1.0 KiB", size_words(1024));
-  EXPECT_EQ("38.1 MiB", size_words(39951155));
-  EXPECT_EQ("5.0 GiB", size_words(std::int64_t{5} << 30));
-}
-
 }  // namespace
 }  // namespace deckfetch::app

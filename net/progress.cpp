@@ -56,18 +56,6 @@ std::string cut_name(const std::string& name, size_t room) {
   return std::string(fitting_start(name, room - 1)) + "…";
 }
 
-std::string size_text(double bytes) {
-  static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-  size_t unit = 0;
-  while (bytes >= 1024 && unit + 1 < std::size(units)) {
-    bytes /= 1024;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
-  return text;
-}
-
 // "0:12", "12:34", "1:02:03", from the rate so far; empty when there is
 // no rate yet, nothing left, or more than 99 hours.
 std::string time_left_text(std::int64_t bytes, std::int64_t total, double seconds) {
@@ -187,6 +175,18 @@ void end_progress(progress& p) noexcept {
   } catch (...) {  // out of memory: the line stays
   }
   p.drawn = false;
+}
+
+std::string size_text(double amount) {
+  static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  size_t unit = 0;
+  while (amount >= 1024 && unit + 1 < std::size(units)) {
+    amount /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", amount, units[unit]);
+  return text;
 }
 
 }  // namespace deckfetch::net

@@ -50,6 +50,9 @@ size_t display_columns(std::string_view text);
 // without, blanks up to `drawn`.
 std::string redraw_text(const std::string& line, size_t drawn, bool escape_codes);
 
+// "512 B", "38.1 MiB": `bytes` (a rate too) in the largest binary unit it fills.
+std::string size_text(double bytes);
+
 // What erases a line of `drawn` columns and leaves the cursor at its start.
 std::string erase_text(size_t drawn, bool escape_codes);
 

@@ -120,5 +120,13 @@ TEST(StartProgress, ShowsNoControlOfTheNameOrWhere) {
   EXPECT_EQ("page \\x1b[1/1", p.where);
 }
 
+TEST(SizeText, UsesBinaryUnits) {
+  EXPECT_EQ("0 B", size_text(0));
+  EXPECT_EQ("1023 B", size_text(1023));
+  EXPECT_EQ("1.0 KiB", size_text(1024));
+  EXPECT_EQ("38.1 MiB", size_text(39951155));
+  EXPECT_EQ("5.0 GiB", size_text(5.0 * (1 << 30)));
+}
+
 }  // namespace
 }  // namespace deckfetch::net
