@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     else if (!base::interrupted_silently())
       // Below the ^C the terminal showed, not after it.
       write_error_line(deckfetch::app::interruption_words(base::interruption_cause(), record),
-                       base::error_output_is_terminal() ? base::line_end : "");
+                       base::error_output_is_terminal() && !base::echo_erased() ? base::line_end : "");
   }
   deckfetch::net::stop_http();
   base::console_output().flush();

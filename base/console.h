@@ -40,6 +40,12 @@ bool error_output_takes_escape_codes();
 // Whether standard output is a terminal rather than a file or a pipe.
 bool output_is_terminal();
 
+// Notes that the progress line was erased after a signal came, and with it
+// the "^C" the terminal echoed on it; echo_erased() then tells the entry
+// that its last line needs no line end before it.
+void note_echo_erased() noexcept;
+bool echo_erased() noexcept;
+
 // Writes `text` to standard error as it stands. Never throws.
 void write_error_output(std::string_view text) noexcept;
 

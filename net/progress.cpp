@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "base/console.h"
+#include "base/interrupt.h"
 #include "base/messages.h"
 #include "base/unicode_class.h"
 #include "base/visible.h"
@@ -172,6 +173,7 @@ void end_progress(progress& p) noexcept {
   if (!p.drawn) return;
   try {
     base::write_error_output(erase_text(p.drawn_columns, p.escape_codes));
+    if (base::interrupting_signal()) base::note_echo_erased();
   } catch (...) {  // out of memory: the line stays
   }
   p.drawn = false;

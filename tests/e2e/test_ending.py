@@ -152,10 +152,13 @@ class CtrlC(unittest.TestCase):
                 screen = [s for s in r.stdout.decode("utf-8").split("\n") if not s.startswith("Pane is dead")]
                 while screen and not screen[-1]:
                     screen.pop()
-                # on a line of its own, the last, under the ^C (which the
-                # progress line, erased, takes with it)
+                # on a line of its own, the last, under the ^C; the progress
+                # line, erased, takes the ^C with it, and no blank line stays
                 self.assertEqual(screen[-1], line, screen)
-                self.assertEqual(screen[-2], "" if answer == "5" else "^C", screen)
+                if answer == "5":
+                    self.assertTrue(screen[-2].endswith(".html"), screen)
+                else:
+                    self.assertEqual(screen[-2], "^C", screen)
                 # no error, and no progress line left behind
                 self.assertFalse([s for s in screen if "error" in s or "错误" in s or "B/s" in s], screen)
                 self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)} if answer == "1" else {})

@@ -119,8 +119,11 @@ class ProgressLine(unittest.TestCase):
         self.assertTrue(any("%" in f and left_word in f for _, f in frames), frames)
         rest = after_menu(screen)
         self.assertLess(len(rest), len(screen), "no menu")
-        # A Windows console breaks a long line itself.
-        self.assertEqual("".join(rest), OUTPUT)
+        # A Windows console breaks a long line itself. The run's last line,
+        # on standard error, follows the output lines.
+        shown = "".join(rest)
+        self.assertEqual(shown[:len(OUTPUT)], OUTPUT)
+        self.assertRegex(shown[len(OUTPUT):], r"^deckfetch: (downloaded 1 file|已下载 1 个文件)[^%]*$")
 
     def test_within_eighty_columns_in_both_languages(self):
         for lang, left_word in ((harness.ENGLISH, " left"), (ZH, "剩余 ")):
