@@ -100,7 +100,8 @@ class ProgressLine(unittest.TestCase):
         deadline = time.monotonic() + 60
         while s.proc.poll() is None and time.monotonic() < deadline:
             for row in after_menu(pane.rows()):
-                if row not in OUTPUT and (width, row) not in frames:
+                # the run's last line is no frame
+                if row not in OUTPUT and not row.startswith("deckfetch: ") and (width, row) not in frames:
                     frames.append((width, row))
             if grow_to and len(frames) >= 6:
                 pane.resize(grow_to)
