@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
+
+#include "base/messages.h"
 
 namespace deckfetch::base {
 
@@ -16,6 +19,8 @@ void start_console() {}
 std::ostream& console_output() { return std::cout; }
 
 std::istream& console_input() { return std::cin; }
+
+std::string output_failure_reason() { return errno ? error_words(errno) : std::string(); }
 
 bool error_output_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
