@@ -82,9 +82,9 @@ std::optional<std::vector<std::string_view>> parts_of(std::string_view format, s
 }  // namespace
 
 std::string curl_reason(CURLcode code, const std::string& libcurl_text, int os_error) {
-  // libcurl names no cause for a connection that failed at once; the
-  // system's error does, where its wait says nothing.
-  if (code == CURLE_COULDNT_CONNECT && os_error != 0) {
+  // libcurl names no cause for a connection that failed; the system's error
+  // does, where the wait says nothing. A wait that ran out stays a wait.
+  if (code == CURLE_COULDNT_CONNECT && os_error != 0 && os_error != ETIMEDOUT) {
     const auto parts =
         parts_of("Failed to connect to %s port %s after %s ms: Couldn't connect to server", libcurl_text);
     if (parts) {

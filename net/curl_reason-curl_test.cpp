@@ -68,6 +68,7 @@ const connect_row connect_rows[] = {
     {ECONNREFUSED, "could not connect to 127.0.0.1 port 9: connection refused",
      "无法连接到 127.0.0.1 的 9 端口：连接被拒绝"},
     {0, connect_failure, "无法连接到 127.0.0.1 的 9 端口（0 毫秒后放弃）"},
+    {ETIMEDOUT, connect_failure, "无法连接到 127.0.0.1 的 9 端口（0 毫秒后放弃）"},
 };
 
 TEST(CurlReason, SaysWhyAConnectionFailed) {

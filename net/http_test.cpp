@@ -177,7 +177,7 @@ size_t refuse(char*, size_t, size_t, void*) { return 0; }
 
 // A loopback server that answers one request with `body`, writing on
 // whether or not the client still reads. Returns its port, or -1.
-int answering_port(std::string body) {
+int answering_port(const std::string& body) {
   const auto [s, port] = silent_port();
   if (s < 0) return -1;
   std::thread([s = s, body] {
