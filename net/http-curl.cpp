@@ -207,7 +207,8 @@ void http_get(const std::string& address, const get_request& request, const tran
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
 
     const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) throw base::failure(*sink.error);
+    if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty())
+      throw sink.error_is_whole ? base::failure(*sink.error) : fail(*sink.error);
     if (r.refused) throw fail(refused_status(r.status));
     if (!r.refusal.empty()) throw fail(r.refusal);
     // libcurl ends a head at a line it cannot read (no colon, folded onto

@@ -385,7 +385,8 @@ void http_get(const std::string& address, const get_request& request, const tran
     if (got == 0) break;
     if (sink.write(x.get->buffer.data(), 1, got, sink.context) != got) {
       end_progress(shown);
-      if (sink.error && !sink.error->empty()) throw base::failure(*sink.error);
+      if (sink.error && !sink.error->empty())
+        throw sink.error_is_whole ? base::failure(*sink.error) : fail(*sink.error);
       throw fail(base::message("writing failed"));
     }
     received += got;

@@ -191,13 +191,19 @@ int answering_port(const std::string& body) {
   return port;
 }
 
-TEST(HttpGet, ASinksFailureStandsAsItIs) {
+TEST(HttpGet, ASinksWholeFailureStandsAsItIs) {
   const int port = answering_port(std::string(100000, 'x'));
   if (port < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/slow.zip";
   auto sink = std::make_shared<refusing_sink>();
   EXPECT_EQ(sink->error, failure_of([address, sink] {
-              http_get(address, {}, {}, {refuse, sink.get(), &sink->error}, "downloading");
+              http_get(address, {}, {}, {refuse, sink.get(), &sink->error, true}, "downloading");
+            }));
+  // A reason of the sink's stands after the transfer's address.
+  const int second = answering_port(std::string(100000, 'x'));
+  const std::string page = "http://127.0.0.1:" + std::to_string(second) + "/page.html";
+  EXPECT_EQ("fetching " + page + ": " + sink->error, failure_of([page, sink] {
+              http_get(page, {}, {}, {refuse, sink.get(), &sink->error}, "fetching");
             }));
 }
 
