@@ -11,7 +11,7 @@
 namespace deckfetch::app {
 namespace {
 
-using testing::HasSubstr;
+using testing::StrEq;
 using testing::ThrowsMessage;
 
 TEST(MenuText, IsTheHeadingAndTwelveLinesOfFiveEntries) {
@@ -52,11 +52,31 @@ TEST(ChooseCategory, PicksTheEntryWithThatNumber) {
 }
 
 TEST(ChooseCategory, RefusesAnswersWithNoEntry) {
-  for (const char* answer :
-       {"0", "61", "-1", "-7", "3.0", "1__7", "", "18446744073709551623", "1111111111111111111111111111111111111111"}) {
-    SCOPED_TRACE(answer);
-    EXPECT_THAT([&] { choose_category(answer); },
-                ThrowsMessage<base::failure>(HasSubstr("answer \"" + std::string(answer) + "\"")));
+  const std::string no_entry = "\" is not a category number: enter a number from 1 to 60";
+  const std::string no_number = no_entry + " (in digits)";
+  struct row {
+    const char* answer;
+    std::string message;
+  };
+  const row rows[] = {
+      {"", "no category number entered: enter a number from 1 to 60"},
+      {" \t\u3000", "no category number entered: enter a number from 1 to 60"},
+      {"0", "input \"0" + no_entry},
+      {"61", "input \"61" + no_entry},
+      {"-1", "input \"-1" + no_entry},
+      {"-7", "input \"-7" + no_entry},
+      {"18446744073709551623", "input \"18446744073709551623" + no_entry},
+      {"1111111111111111111111111111111111111111", "input \"1111111111111111111111111111111111111111" + no_entry},
+      {"3.0", "input \"3.0" + no_number},
+      {"1__7", "input \"1__7" + no_number},
+      {"abc", "input \"abc" + no_number},
+      {"一", "input \"一" + no_number},
+      {"1.5", "input \"1.5" + no_number},
+      {"\xff", "input \"\xff" + no_number},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.answer);
+    EXPECT_THAT([&] { choose_category(r.answer); }, ThrowsMessage<base::failure>(StrEq(r.message)));
   }
 }
 
@@ -65,7 +85,8 @@ TEST(ReadAnswer, TakesOneLineAndFailsOnNoInput) {
   EXPECT_EQ("12\r", read_answer(two));
   EXPECT_EQ("9", read_answer(last));
   EXPECT_EQ("", read_answer(empty_line));
-  EXPECT_THROW(read_answer(none), base::failure);
+  EXPECT_THAT([&] { read_answer(none); },
+              ThrowsMessage<base::failure>(StrEq("no category number read (the input ended)")));
 }
 
 }  // namespace

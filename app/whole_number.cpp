@@ -70,6 +70,14 @@ std::optional<whole_number> read_whole_number(std::string_view text) {
   return n;
 }
 
+bool is_blank(std::string_view text) {
+  const auto points = code_points(text);
+  if (!points) return false;
+  for (const char32_t c : *points)
+    if (!base::is_white_space(c)) return false;
+  return true;
+}
+
 std::uint64_t saturated_value(const whole_number& n) {
   std::uint64_t value = 0;
   constexpr auto max = std::numeric_limits<std::uint64_t>::max();

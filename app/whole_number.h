@@ -20,6 +20,10 @@ struct whole_number {
 // when it is anything else, invalid UTF-8 included.
 std::optional<whole_number> read_whole_number(std::string_view text);
 
+// Whether `text` (UTF-8) is empty or Unicode white space alone; invalid
+// UTF-8 is not.
+bool is_blank(std::string_view text);
+
 // The value of a non-negative `n`, or UINT64_MAX when it is larger.
 std::uint64_t saturated_value(const whole_number& n);
 

@@ -3,8 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
+
+#include "base/messages.h"
 
 namespace deckfetch::base {
 
@@ -38,6 +41,8 @@ void start_console() {
 std::ostream& console_output() { return std::cout; }
 
 std::istream& console_input() { return std::cin; }
+
+std::string output_failure_reason() { return errno ? error_words(errno) : std::string(); }
 
 bool error_output_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 

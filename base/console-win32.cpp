@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
@@ -11,6 +12,8 @@
 
 #include "base/console-win32.h"
 #include "base/interrupt.h"
+#include "base/messages.h"
+#include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::base {
@@ -125,6 +128,15 @@ std::istream& console_input() {
   static console_reader reader(GetStdHandle(STD_INPUT_HANDLE));
   static std::istream in(&reader);
   return in;
+}
+
+std::string output_failure_reason() {
+  // The C runtime's writes to a file or a pipe set errno; a console's
+  // write leaves it alone and fails with the last error.
+  if (errno) return error_words(errno);
+  const DWORD error = GetLastError();
+  const std::string why = error ? system_message(error) : "";
+  return why.empty() ? why : message("%s (Windows error %s)", why, std::to_string(error));
 }
 
 bool error_output_is_terminal() { return is_console(STD_ERROR_HANDLE); }

@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace deckfetch::base {
@@ -23,6 +24,10 @@ std::istream& console_input();
 // when it cannot (a full disk, a closed file): no line the run reports is
 // lost without the run failing.
 void write_output(std::ostream& out, std::string_view text);
+
+// Why the write to standard output just made failed, in the system's words
+// (on Windows with the error's number); empty when nothing says why.
+std::string output_failure_reason();
 
 // Whether standard error is a terminal or a console (where the progress line
 // goes).

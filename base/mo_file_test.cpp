@@ -97,7 +97,8 @@ TEST(BuiltInCatalogue, IsTheChineseOneOfPoZhCn) {
   };
   const row rows[] = {
       {"error: %s", "错误：%s"},
-      {"answer \"%s\" is no category: choose 1 to %s", "输入的“%s”不是种类编号：请输入 1 到 %s 之间的数字"},
+      {"input \"%s\" is not a category number: enter a number from 1 to %s",
+       "输入的“%s”不是种类编号：请输入 1 到 %s 之间的数字"},
       {"Press Enter to close this window", "按回车键关闭窗口"},
   };
   for (const row& r : rows) {

@@ -15,7 +15,13 @@ std::string system_message(unsigned long error, const wchar_t* module) {
                                  from, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string why = n ? narrow(std::wstring_view(text, n)) : "";
   LocalFree(text);
-  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+  // Inside a line the sentence's last full stop would stand before what follows.
+  for (bool cut = true; cut;) {
+    cut = false;
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back(), cut = true;
+    if (!why.empty() && why.back() == '.') why.pop_back(), cut = true;
+    if (why.size() >= 3 && why.compare(why.size() - 3, 3, "\xE3\x80\x82") == 0) why.resize(why.size() - 3), cut = true;
+  }
   return why;
 }
 

@@ -6,8 +6,8 @@
 namespace deckfetch::base {
 
 // Windows' text for `error` (FormatMessageW) in the user's language, as UTF-8
-// without its line end, from the loaded `module` (L"winhttp.dll") first when
-// set; empty when Windows has none.
+// without its line end and its final full stop ("." or "。"), from the loaded
+// `module` (L"winhttp.dll") first when set; empty when Windows has none.
 std::string system_message(unsigned long error, const wchar_t* module = nullptr);
 
 }  // namespace deckfetch::base

@@ -1,5 +1,6 @@
 #include "net/curl_reason.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,19 @@ std::optional<std::vector<std::string_view>> parts_of(std::string_view format, s
 
 }  // namespace
 
-std::string curl_reason(CURLcode code, const std::string& libcurl_text) {
+std::string curl_reason(CURLcode code, const std::string& libcurl_text, int os_error) {
+  // libcurl names no cause for a connection that failed; the system's error
+  // does, where the wait says nothing. A wait that ran out stays a wait.
+  if (code == CURLE_COULDNT_CONNECT && os_error != 0 && os_error != ETIMEDOUT) {
+    const auto parts =
+        parts_of("Failed to connect to %s port %s after %s ms: Couldn't connect to server", libcurl_text);
+    if (parts) {
+      const std::string host((*parts)[0]), port((*parts)[1]);
+      if (os_error == ECONNREFUSED)
+        return base::message("could not connect to %s port %s: %s", host, port, base::message("connection refused"));
+      return base::message("could not connect to %s port %s: %s", host, port, base::error_words(os_error));
+    }
+  }
   for (const known_text& known : known_texts) {
     if (known.code != code) continue;
     const auto parts = parts_of(known.libcurl_words, libcurl_text);

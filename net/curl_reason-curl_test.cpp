@@ -2,8 +2,10 @@
 
 #include <libintl.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,32 @@ TEST(CurlReason, KeepsLibcurlsWordsInEnglish) {
   for (const row& r : rows) EXPECT_EQ(r.libcurl_text, curl_reason(r.code, r.libcurl_text));
 }
 
+// A connection that failed at once, by the system's error.
+struct connect_row {
+  int os_error;
+  const char* english;
+  const char* chinese;
+};
+
+const char* const connect_failure = "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server";
+
+const connect_row connect_rows[] = {
+    {ECONNREFUSED, "could not connect to 127.0.0.1 port 9: connection refused",
+     "无法连接到 127.0.0.1 的 9 端口：连接被拒绝"},
+    {0, connect_failure, "无法连接到 127.0.0.1 的 9 端口（0 毫秒后放弃）"},
+    {ETIMEDOUT, connect_failure, "无法连接到 127.0.0.1 的 9 端口（0 毫秒后放弃）"},
+};
+
+TEST(CurlReason, SaysWhyAConnectionFailed) {
+  for (const connect_row& r : connect_rows)
+    EXPECT_EQ(r.english, curl_reason(CURLE_COULDNT_CONNECT, connect_failure, r.os_error));
+  EXPECT_EQ("could not connect to 127.0.0.1 port 9: " + std::string(std::strerror(EHOSTUNREACH)),
+            curl_reason(CURLE_COULDNT_CONNECT, connect_failure, EHOSTUNREACH));
+  // Words that are not libcurl's for a failed connection stand.
+  EXPECT_EQ("Could not resolve host: a.invalid",
+            curl_reason(CURLE_COULDNT_CONNECT, "Could not resolve host: a.invalid", ECONNREFUSED));
+}
+
 // The build's catalogue, chosen through LANGUAGE as the program chooses it
 // from the environment, for the run of one test.
 class InChinese : public testing::Test {
@@ -74,6 +102,11 @@ TEST_F(InChinese, CurlReasonTranslatesTheFailuresUsersMeet) {
     SCOPED_TRACE(r.libcurl_text);
     EXPECT_EQ(r.chinese ? r.chinese : r.libcurl_text, curl_reason(r.code, r.libcurl_text));
   }
+}
+
+TEST_F(InChinese, CurlReasonSaysWhyAConnectionFailed) {
+  for (const connect_row& r : connect_rows)
+    EXPECT_EQ(r.chinese, curl_reason(CURLE_COULDNT_CONNECT, connect_failure, r.os_error));
 }
 
 }  // namespace

@@ -144,12 +144,13 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
   return size * count;
 }
 
-std::string reason_for(CURLcode code, const char* buffer, const body_sink& sink) {
+std::string reason_for(CURL* curl, CURLcode code, const char* buffer) {
   if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal()) return base::interruption();
-  if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty()) return *sink.error;
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && why.find("timed out") == std::string::npos) why = "timed out: " + why;
-  return curl_reason(code, why);
+  long os_error = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error) != CURLE_OK) os_error = 0;
+  return curl_reason(code, why, static_cast<int>(os_error));
 }
 
 }  // namespace
@@ -206,6 +207,8 @@ long http_get(const std::string& address, const get_request& request, const tran
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
 
     const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty())
+      throw sink.error_is_whole ? base::failure(*sink.error) : fail(*sink.error);
     if (r.refused) throw fail(refused_status(r.status));
     if (!r.refusal.empty()) throw fail(r.refusal);
     // libcurl ends a head at a line it cannot read (no colon, folded onto
@@ -214,11 +217,11 @@ long http_get(const std::string& address, const get_request& request, const tran
     if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head)
       throw fail(base::message("the answer's head cannot be read after \"%s\": %s",
                                quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
-                               reason_for(code, buffer, sink)));
+                               reason_for(c, code, buffer)));
     if (!r.redirect) {
       if ((code == CURLE_OK || code == CURLE_PARTIAL_FILE) && r.length && counted.received < *r.length)
         throw fail(remaining_to_read(*r.length - counted.received));
-      if (code != CURLE_OK) throw fail(reason_for(code, buffer, sink));
+      if (code != CURLE_OK) throw fail(reason_for(c, code, buffer));
       return r.status;
     }
     current = next_hop(current, r.location, redirects, limits.max_redirects, doing + " " + address);

@@ -14,7 +14,6 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
-#include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
 #include "net/content_length.h"
 #include "net/progress.h"
@@ -22,6 +21,7 @@
 #include "net/redirect.h"
 #include "net/request_address.h"
 #include "net/status.h"
+#include "net/winhttp_error-winhttp.h"
 
 namespace deckfetch::net {
 
@@ -30,13 +30,6 @@ namespace {
 using internet = std::unique_ptr<void, decltype(&WinHttpCloseHandle)>;
 
 constexpr DWORD read_bytes = 512 * 1024;
-
-std::string error_text(DWORD error) {
-  if (error == ERROR_WINHTTP_TIMEOUT) return base::message("timed out");
-  const std::string why = base::system_message(error, L"winhttp.dll");
-  // TRANSLATORS: "error" stands for a WinHTTP error that Windows has no words for.
-  return base::message("%s (WinHTTP error %s)", why.empty() ? base::message("error") : why, std::to_string(error));
-}
 
 // The bytes of a header as the server sent them: WinHTTP hands a header
 // back widened byte by byte, so a UTF-8 Location arrives as one character a
@@ -213,7 +206,7 @@ exchange send_request(const std::string& address, const get_request& request, co
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
       static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) throw fail(error_text(GetLastError()));
+  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) throw fail(winhttp_error_text(GetLastError()));
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
     throw fail(base::message("only http and https addresses are fetched"));
   const std::wstring scheme(parts.lpszScheme, parts.dwSchemeLength);
@@ -230,7 +223,7 @@ exchange send_request(const std::string& address, const get_request& request, co
   x.session.reset(WinHttpOpen(
       agent.empty() ? nullptr : agent.c_str(), route.access, named ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
       named && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-  if (!x.session) throw fail(error_text(GetLastError()));
+  if (!x.session) throw fail(winhttp_error_text(GetLastError()));
   // Windows 7 and 8 offer TLS 1.0 alone unless asked for more, and most
   // servers refuse it. A Windows that knows no TLS 1.3 refuses that flag,
   // one without its TLS update refuses 1.2 as well: then its default stays.
@@ -241,30 +234,30 @@ exchange send_request(const std::string& address, const get_request& request, co
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
   const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
   if (!WinHttpSetTimeouts(x.session.get(), connect_ms, connect_ms, stall_ms, stall_ms))
-    throw fail(error_text(GetLastError()));
+    throw fail(winhttp_error_text(GetLastError()));
 
   x.connection.reset(WinHttpConnect(x.session.get(), host.c_str(), parts.nPort, 0));
-  if (!x.connection) throw fail(error_text(GetLastError()));
+  if (!x.connection) throw fail(winhttp_error_text(GetLastError()));
   x.get.reset(new async_state);
   x.get->request = WinHttpOpenRequest(x.connection.get(), L"GET", path.c_str(), L"HTTP/1.0", WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
   const HINTERNET get = x.get->request;
-  if (!get || !x.get->completed || !x.get->closing) throw fail(error_text(GetLastError()));
+  if (!get || !x.get->completed || !x.get->closing) throw fail(winhttp_error_text(GetLastError()));
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(x.get.get());
   if (WinHttpSetStatusCallback(get, on_status,
                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
                                    WINHTTP_CALLBACK_FLAG_SECURE_FAILURE | WINHTTP_CALLBACK_FLAG_RESOLVE_NAME,
                                0) == WINHTTP_INVALID_STATUS_CALLBACK ||
       !WinHttpSetOption(get, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
-    throw fail(error_text(GetLastError()));
+    throw fail(winhttp_error_text(GetLastError()));
   // Redirects are followed by http_get() itself, the same way whatever the
   // WinHTTP version: which statuses, how many, and how a relative Location
   // resolves.
   DWORD no_cookies = WINHTTP_DISABLE_COOKIES, never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   if (!WinHttpSetOption(get, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies) ||
       !WinHttpSetOption(get, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never))
-    throw fail(error_text(GetLastError()));
+    throw fail(winhttp_error_text(GetLastError()));
   // Credentials in http_proxy, as curl takes them; a string option's length
   // counts characters.
   if (named && !route.user.empty() &&
@@ -272,7 +265,7 @@ exchange send_request(const std::string& address, const get_request& request, co
                          static_cast<DWORD>(route.user.size())) ||
        !WinHttpSetOption(get, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(route.password.c_str()),
                          static_cast<DWORD>(route.password.size()))))
-    throw fail(error_text(GetLastError()));
+    throw fail(winhttp_error_text(GetLastError()));
   // WinHTTP's own time limits end these calls; the wait is only a backstop.
   const ULONGLONG backstop_ms = static_cast<ULONGLONG>(connect_ms) * 2 + static_cast<ULONGLONG>(stall_ms) + 5000;
   DWORD error =
@@ -296,8 +289,8 @@ exchange send_request(const std::string& address, const get_request& request, co
       throw fail(
           base::message("%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
                         "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
-                        error_text(error)));
-    throw fail(error_text(error));
+                        winhttp_error_text(error)));
+    throw fail(winhttp_error_text(error));
   }
   DWORD size = sizeof x.status;
   WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
@@ -388,13 +381,15 @@ long http_get(const std::string& address, const get_request& request, const tran
     if (error) {
       end_progress(shown);
       if (base::interrupting_signal()) throw fail(base::interruption());
-      throw fail(error == ERROR_WINHTTP_TIMEOUT ? too_slow : error_text(error));
+      throw fail(error == ERROR_WINHTTP_TIMEOUT ? too_slow : winhttp_error_text(error));
     }
     const DWORD got = x.get->bytes;
     if (got == 0) break;
     if (sink.write(x.get->buffer.data(), 1, got, sink.context) != got) {
       end_progress(shown);
-      throw fail(sink.error && !sink.error->empty() ? *sink.error : base::message("writing failed"));
+      if (sink.error && !sink.error->empty())
+        throw sink.error_is_whole ? base::failure(*sink.error) : fail(*sink.error);
+      throw fail(base::message("writing failed"));
     }
     received += got;
     update_progress(shown, received, length.value_or(0));

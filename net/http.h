@@ -16,6 +16,9 @@ struct body_sink {
   size_t (*write)(char* data, size_t size, size_t count, void* context);
   void* context;
   const std::string* error;
+  // `*error` is a whole failure of its own (storing the body, not the
+  // transfer, failed), said without the transfer's address.
+  bool error_is_whole = false;
 };
 
 // Sets up the HTTP client for the run, once, before any transfer; throws
@@ -37,8 +40,9 @@ struct get_request {
 // `limits`, on interruption, on a failed transfer, on a head line that is no
 // header field, on a head past largest_head, on a Content-Length that
 // length_announced() refuses, on fewer bytes than it announced, and on what
-// a download refuses. A body is taken as far as its length. Returns the
-// final answer's status.
+// a download refuses, and on a sink that stops it (its `*error` alone when
+// that is whole). A body is taken as far as its length. Returns the final
+// answer's status.
 long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

@@ -156,6 +156,70 @@ TEST(HttpGet, ASlowTransferThatKeepsMovingGoesOn) {
   EXPECT_EQ(20u, *received);
 }
 
+// The failure `work` ends with, within a minute; "" when it ends without
+// one, "(went on)" when it does not end.
+template <class Work>
+std::string failure_of(Work work) {
+  try {
+    if (!ends_within(std::chrono::seconds(60), work)) return "(went on)";
+  } catch (const base::failure& f) {
+    return f.what();
+  }
+  return "";
+}
+
+// A sink that takes nothing, as a full disk does.
+struct refusing_sink {
+  std::string error = "storing slow.zip in /newnew/: No space left on device";
+};
+
+size_t refuse(char*, size_t, size_t, void*) { return 0; }
+
+// A loopback server that answers one request with `body`, writing on
+// whether or not the client still reads. Returns its port, or -1.
+int answering_port(const std::string& body) {
+  const auto [s, port] = silent_port();
+  if (s < 0) return -1;
+  std::thread([s = s, body] {
+    const int client = accept(s, nullptr, nullptr);
+    tests::read_request_head(client);
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    (void)send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+    close(client);
+    close(s);
+  }).detach();
+  return port;
+}
+
+TEST(HttpGet, ASinksWholeFailureStandsAsItIs) {
+  const int port = answering_port(std::string(100000, 'x'));
+  if (port < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/slow.zip";
+  auto sink = std::make_shared<refusing_sink>();
+  EXPECT_EQ(sink->error, failure_of([address, sink] {
+              http_get(address, {}, {}, {refuse, sink.get(), &sink->error, true}, "downloading");
+            }));
+  // A reason of the sink's stands after the transfer's address.
+  const int second = answering_port(std::string(100000, 'x'));
+  const std::string page = "http://127.0.0.1:" + std::to_string(second) + "/page.html";
+  EXPECT_EQ("fetching " + page + ": " + sink->error, failure_of([page, sink] {
+              http_get(page, {}, {}, {refuse, sink.get(), &sink->error}, "fetching");
+            }));
+}
+
+TEST(HttpGet, ARefusedConnectionSaysSo) {
+  // A port just closed: nothing listens there.
+  const auto [s, port] = silent_port();
+  if (s < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
+  close(s);
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
+  EXPECT_EQ(
+      "fetching " + address + ": could not connect to 127.0.0.1 port " + std::to_string(port) + ": connection refused",
+      failure_of([address] {
+        http_get(address, {}, {}, {discard, nullptr, nullptr}, "fetching");
+      }));
+}
+
 TEST(HttpGet, RefusesOtherSchemes) {
   for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/a", "gopher://127.0.0.1/"}) {
     SCOPED_TRACE(address);

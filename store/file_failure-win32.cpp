@@ -22,6 +22,7 @@ int errno_for(DWORD error) {
     case ERROR_PATH_NOT_FOUND:
       return ENOENT;
     case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
     default:
       return EIO;

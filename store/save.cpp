@@ -70,7 +70,7 @@ saved_file save_download(const std::string& link, const std::string& referrer, c
   std::setvbuf(temp.file, write_buffer.data(), _IOFBF, write_buffer.size());
   file_sink sink{&temp, &storing_first, {}};
   // TRANSLATORS: stands before a download link in a failure.
-  net::http_get(link, {{}, true, first_name, progress_where}, limits, {write_to_file, &sink, &sink.error},
+  net::http_get(link, {{}, true, first_name, progress_where}, limits, {write_to_file, &sink, &sink.error, true},
                 base::message("downloading"));
   // The mark before the sync, and both before the name: a file that has
   // its name is whole and marked. The name on the disk before the caller

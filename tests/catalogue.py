@@ -51,8 +51,8 @@ class Catalogue(unittest.TestCase):
              ['untranslated: msgid "a message nobody translated"', "po/deckfetch.pot is not what the sources give"]),
             ("app/words.cpp",
              '#include "base/messages.h"\n'
-             'std::string words() { return deckfetch::base::message("answer \\"%s\\" is no category: pick 1 to %s"); }\n',
-             ['fuzzy: msgid "answer \\"%s\\" is no category: pick 1 to %s"']),
+             'std::string words() { return deckfetch::base::message("input \\"%s\\" is not a category number: enter a number from 2 to %s"); }\n',
+             ['fuzzy: msgid "input \\"%s\\" is not a category number: enter a number from 2 to %s"']),
             ("docs/deckfetch.1.in", ".SH BUGS\nNone known.\n",
              ['untranslated: msgid "BUGS"', "po/man/deckfetch.1.pot is not what docs/deckfetch.1.in gives"]),
         ]

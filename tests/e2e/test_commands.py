@@ -131,7 +131,7 @@ class Scripts(unittest.TestCase):
         answer = subprocess.run([os.path.join(TOP, "scripts", "run"), "--sample"], input=b"61\n",
                                 capture_output=True, timeout=300)
         self.assertEqual(answer.returncode, 1)
-        self.assertIn(b"deckfetch: error: answer \"61\" is no category", answer.stderr)
+        self.assertIn(b"deckfetch: error: input \"61\" is not a category number", answer.stderr)
 
 
 class ScriptsWithStandIns(unittest.TestCase):

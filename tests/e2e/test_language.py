@@ -14,7 +14,7 @@ from test_menu import MENU, listing
 ZH = "zh_CN.UTF-8"
 BAD_ANSWER = {
     "zh": "deckfetch: 错误：输入的“99”不是种类编号：请输入 1 到 60 之间的数字",
-    "en": 'deckfetch: error: answer "99" is no category: choose 1 to 60',
+    "en": 'deckfetch: error: input "99" is not a category number: enter a number from 1 to 60',
 }
 
 
@@ -42,27 +42,26 @@ class Language(unittest.TestCase):
         r = run("3\n", "walk", proxy="http://127.0.0.1:9", lang=ZH)   # a proxy that refuses
         self.assertEqual(r.rc, 1)
         address = re.escape(listing("moban", "shangwu"))
-        why = "未知错误（WinHTTP 错误 12029）" if WINDOWS else r"无法连接到 127\.0\.0\.1 的 9 端口（\d+ 毫秒后放弃）"
-        self.assertRegex(r.stderr, f"^deckfetch: 错误：无法获取网页 {address}：{why}\r?\n$")
+        why = "无法连接到服务器（WinHTTP 错误 12029）" if WINDOWS else r"无法连接到 127\.0\.0\.1 的 9 端口：连接被拒绝"
+        self.assertRegex(r.stderr, f"^deckfetch: 错误：无法下载网页 {address}：{why}\r?\n$")
 
     @unittest.skipIf(SITE != "http://template-site.invalid", "this build names a real site")
     def test_the_placeholder_hint_in_chinese(self):
         r = run("1\n", "walk", proxy="", lang=ZH)
         self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, "^deckfetch: 错误：无法获取网页 http://template-site.invalid/.*："
+        self.assertRegex(r.stderr, "^deckfetch: 错误：无法下载网页 http://template-site.invalid/.*："
                                    r"无法解析主机名 template-site\.invalid"
                                    "（本程序构建时的 SITE_ADDRESS 仍是占位地址，请参阅 README）\r?\n$")
 
     def test_a_full_folder_in_the_systems_own_words(self):
         # Linux: the C library's own words. Windows: its own text for the
-        # error, in the display language, with the error's number.
-        download = r"(无法下载 http://template-site.invalid/soft/2053/[0-9].zip：)?"
+        # error, in the display language, without its full stop, with the
+        # error's number. Storing failed, not the download.
         if WINDOWS:
-            cases = [(ZH, "错误：" + download + r"无法将 三.zip 保存到文件夹 \\newnew\\：\S.*（Windows 错误 112）"),
-                     ("C.UTF-8", "error: (downloading http://template-site.invalid/soft/2053/[0-9].zip: )?"
-                                 r"storing 三.zip in \\newnew\\: \S.* \(Windows error 112\)")]
+            cases = [(ZH, r"错误：无法将 三.zip 保存到文件夹 \\newnew\\：[^\r\n]*[^。.\r\n]（Windows 错误 112）"),
+                     ("C.UTF-8", r"error: storing 三.zip in \\newnew\\: [^\r\n]*[^。.\r\n] \(Windows error 112\)")]
         else:
-            cases = [(ZH, "错误：" + download + "无法将 三.zip 保存到文件夹 /newnew/：设备上没有空间")]
+            cases = [(ZH, "错误：无法将 三.zip 保存到文件夹 /newnew/：设备上没有空间")]
         for lang, words in cases:
             with self.subTest(lang=lang), mounted("tmpfs", 3) as m:
                 newnew = ("link", m.folder) if WINDOWS else ("bind", m.folder)

@@ -70,7 +70,7 @@ class Walk(unittest.TestCase):
         with open("/dev/full", "wb") as full:
             r = run("3\n", "walk", stdout=full)
         self.assertEqual(r.rc, 1, r.stderr)
-        self.assertEqual(r.stderr, "deckfetch: error: writing to standard output failed\n")
+        self.assertEqual(r.stderr, "deckfetch: error: writing to standard output failed: No space left on device\n")
         self.assertEqual(r.targets, [], "nothing is fetched once the menu is lost")
 
     @unittest.skipIf(harness.WINDOWS, "POSIX signals")

@@ -20,7 +20,7 @@ NOWHERE = "http://127.0.0.1:9"   # a proxy that refuses: the first fetch fails a
 ERROR = "deckfetch: error: fetching"
 # under the Chinese display language
 PROMPT_ZH = "按回车键关闭窗口"
-ERROR_ZH = "deckfetch: 错误：无法获取网页"
+ERROR_ZH = "deckfetch: 错误：无法下载网页"
 
 
 class Terminal:

@@ -82,7 +82,7 @@ class Installed(unittest.TestCase):
 
     def assert_words_in_each_language(self):
         for lang, line in [("zh_CN.UTF-8", "deckfetch: 错误：输入的“99”不是种类编号：请输入 1 到 60 之间的数字\n"),
-                           ("C", 'deckfetch: error: answer "99" is no category: choose 1 to 60\n')]:
+                           ("C", 'deckfetch: error: input "99" is not a category number: enter a number from 1 to 60\n')]:
             r = harness.run("99\n", "sample", lang=lang)
             self.assertEqual((r.rc, r.stderr), (1, line), lang)
 
