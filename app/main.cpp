@@ -12,6 +12,7 @@
 #include "base/arguments.h"
 #include "base/clean_up.h"
 #include "base/console.h"
+#include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
 #include "base/settings.h"
@@ -104,12 +105,13 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const std::exception& e) {
+    const auto* failure = dynamic_cast<const base::failure*>(&e);
     base::console_output().flush();
     // Judged before the line is written, which may itself meet a closed pipe.
     const int signal = base::interrupting_signal();
     if (signal) status = 128 + signal;
     if (!signal)
-      write_error_line(base::message("error: %s", with_hint(settings, e.what())));
+      write_error_line(base::message("error: %s", with_hint(settings, failure ? failure->words : e.what())));
     else if (!base::interrupted_silently())
       // Below the ^C the terminal showed, not after it.
       write_error_line(deckfetch::app::interruption_words(base::interruption_cause(), record),

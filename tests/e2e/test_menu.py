@@ -62,7 +62,7 @@ class Answers(unittest.TestCase):
                 self.assertEqual(r.rc, 1)
                 self.assertEqual(r.stdout, MENU)
                 self.assertEqual(r.requests, [])
-                self.assertRegex(r.stderr, r"^deckfetch: error: (input \"|no category number (entered|read)).*\n$")
+                self.assertRegex(r.stderr, r"^deckfetch: error: (input .* is not a category number|no category number (entered|read)).*\n$")
 
     def test_leading_zeros_of_any_length_still_read(self):
         r = run("0" * 50 + "12\n", "walk")
