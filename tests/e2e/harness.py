@@ -66,6 +66,16 @@ SENT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, si
 _locales = None
 
 
+def wait_for(condition, seconds=60 if EMULATED else 20):
+    """Whether `condition()` came true within `seconds`, asked every 50 ms."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def nl(text):
     """`text` with the platform's line ends."""
     return text.replace("\n", LINE_END)

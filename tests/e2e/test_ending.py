@@ -21,15 +21,6 @@ def project_version():
         return re.search(r"project\(deckfetch VERSION (\S+)", f.read()).group(1)
 
 
-def wait_for(condition, seconds=60 if harness.EMULATED else 20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
-
-
 class Arguments(unittest.TestCase):
     def test_help_and_version_answer_without_the_menu(self):
         usage = {"en": "Usage: deckfetch [--help | --version]", "zh": "用法：deckfetch [--help | --version]"}
@@ -133,7 +124,7 @@ class CtrlC(unittest.TestCase):
 
     def test_ctrl_c_is_said_as_an_interruption(self):
         at_menu = lambda s: time.sleep(0.3)   # the program is in its read by now
-        mid_download = lambda s: (self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/held.zip")
+        mid_download = lambda s: (self.assertTrue(harness.wait_for(lambda: any(a.endswith("/soft/2021/held.zip")
                                                                          for a in s.site.arrived))),
                                   time.sleep(0.5))
         in_a_pause = lambda s: s.wait_for_screen("<跳转>下载完毕")

@@ -12,15 +12,6 @@ from harness import SITE, WINDOWS, Session, run
 S = "http://template-site.invalid/soft/"
 
 
-def wait_for(condition, seconds=60 if harness.EMULATED else 20):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
-
-
 class Network(unittest.TestCase):
     def test_download_follows_a_redirect_chain(self):
         r = run("1\n", "network")
@@ -67,7 +58,7 @@ class Network(unittest.TestCase):
         for sig, status, cause in signals:
             with self.subTest(signal=sig):
                 s = Session("5\n", "network")
-                self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/held.zip") for a in s.site.arrived)))
+                self.assertTrue(harness.wait_for(lambda: any(a.endswith("/soft/2021/held.zip") for a in s.site.arrived)))
                 time.sleep(0.5)
                 self.assertTrue(any(n.endswith(".part") for n in os.listdir(s.newnew)))
                 s.proc.send_signal(sig)
@@ -86,7 +77,7 @@ class Network(unittest.TestCase):
         # As under nohup, or in a background job of a shell script.
         ignored = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT)
         s = Session("4\n", "network", ignored_signals=ignored)
-        self.assertTrue(wait_for(lambda: any(a.endswith("/soft/2021/slow.zip") for a in s.site.arrived)))
+        self.assertTrue(harness.wait_for(lambda: any(a.endswith("/soft/2021/slow.zip") for a in s.site.arrived)))
         time.sleep(0.5)   # mid-download: the site holds the rest 3 s
         for sig in ignored:
             s.proc.send_signal(sig)
@@ -107,7 +98,7 @@ class Network(unittest.TestCase):
         for sig, status, blocked, cause in cases:
             with self.subTest(signal=sig.name, blocked=bool(blocked)):
                 s = Session("1\n", "network", blocked_signals=blocked)
-                self.assertTrue(wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
+                self.assertTrue(harness.wait_for(lambda: any(n == "跳转.zip" for n in os.listdir(s.newnew))))
                 s.proc.send_signal(sig)
                 started = time.time()
                 r = s.wait(timeout=20)
