@@ -13,7 +13,7 @@ import harness
 import server
 from harness import TOP
 
-SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root", "update-po", "vm", "check-format"]
+SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root", "update-po", "update-width-table", "vm", "check-format"]
 
 
 def children_of(pid):
