@@ -154,6 +154,24 @@ class CtrlC(unittest.TestCase):
                 self.assertFalse([s for s in screen if "error" in s or "错误" in s or "B/s" in s], screen)
                 self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)} if answer == "1" else {})
 
+    def test_the_echoed_ctrl_c_takes_nothing_of_a_full_progress_line_along(self):
+        # A long title fills the line to the pane's last column but one at
+        # one of these widths; the ^C the terminal echoes after it must not
+        # wrap, or the erase misses the row the line was on.
+        for width in (80, 81):
+            with self.subTest(width=width):
+                s = Session(None, "progress", tmux=(width, 24))
+                s.wait_for_screen("60.")
+                s.keys("-l", "1")
+                s.keys("Enter")
+                s.wait_for_screen("%")
+                s.keys("C-c")
+                r = s.wait(timeout=20)
+                self.assertEqual(r.rc, 130, r.stdout)
+                screen = r.stdout.decode("utf-8").split("Pane is dead")[0].rstrip().split("\n")
+                self.assertTrue(screen[-1].startswith("deckfetch: interrupted by Ctrl-C: "), screen)
+                self.assertFalse([row for row in screen if "%" in row or "B/s" in row], screen)
+
 
 if __name__ == "__main__":
     harness.main()

@@ -96,6 +96,9 @@ class ProgressLine(unittest.TestCase):
     def capture(self, pane, width, lang, grow_to):
         with open(pane.tty, "wb", buffering=0) as tty:
             s = harness.Session("1\n", "progress", stdout=tty, stderr=tty, lang=lang)
+        return self.frames_of(s, pane, width, grow_to)
+
+    def frames_of(self, s, pane, width, grow_to=None):
         frames = []
         deadline = time.monotonic() + 60
         while s.proc.poll() is None and time.monotonic() < deadline:
@@ -110,7 +113,7 @@ class ProgressLine(unittest.TestCase):
             time.sleep(0.05)
         r = s.wait(timeout=max(1, deadline - time.monotonic()))
         self.assertEqual(r.rc, 0, r.stderr)
-        self.assertEqual(r.files, {TITLE + ".zip": harness.server.generated_bytes(600000, 61)})
+        self.last_files = r.files
         return frames, pane.rows()
 
     def check(self, frames, screen, left_word):
@@ -130,6 +133,7 @@ class ProgressLine(unittest.TestCase):
         for lang, left_word in ((harness.ENGLISH, " left"), (ZH, "剩余 ")):
             with self.subTest(lang=lang):
                 frames, screen = self.watch(80, lang)
+                self.assertEqual(self.last_files, {TITLE + ".zip": harness.server.generated_bytes(600000, 61)})
                 self.check(frames, screen, left_word)
                 self.assertTrue(all(TITLE not in f for _, f in frames), "the title is cut")
 
@@ -138,11 +142,27 @@ class ProgressLine(unittest.TestCase):
             with self.subTest(lang=lang):
                 # Wine's console keeps the size it started with.
                 frames, screen = self.watch(60, lang, grow_to=None if WINDOWS else 100)
+                self.assertEqual(self.last_files, {TITLE + ".zip": harness.server.generated_bytes(600000, 61)})
                 self.check(frames, screen, left_word)
                 narrow = [f for width, f in frames if width == 60]
                 self.assertTrue(narrow and all("…" in f for f in narrow), narrow)
                 if not WINDOWS:   # told of the new width, the line takes it
                     self.assertTrue(any(columns(f) > 59 for width, f in frames if width == 100), frames)
+
+    def test_a_latin_title_cut_to_the_last_column_but_one(self):
+        # Cut with "…", the line ends one column short of the pane's edge.
+        harness.require(TMUX, "tmux is not installed")
+        for width in (60, 80):
+            with self.subTest(width=width):
+                pane = Pane(width)
+                try:
+                    with open(pane.tty, "wb", buffering=0) as tty:
+                        s = harness.Session("2\n", "progress", stdout=tty, stderr=tty)
+                    frames, screen = self.frames_of(s, pane, width)
+                finally:
+                    pane.close()
+                self.assertTrue(any(columns(f) == width - 1 and "…" in f for _, f in frames), frames)
+                self.assertFalse([row for row in screen if "%" in row or " left" in row], screen)
 
 
 if __name__ == "__main__":
