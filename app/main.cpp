@@ -2,6 +2,7 @@
 // client, answers its arguments or runs the crawl, and is the one place that
 // reports a failure, an interruption or the end, and picks the exit status.
 // A console window of the program's own stays open until Enter.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -72,7 +73,8 @@ int answer(const std::vector<std::string>& arguments) {
     base::write_error_output(usage_line());
     return 2;
   }
-  const bool help = base::asks_for_help(arguments.front());
+  // As GNU tools do, a request for help wins over --version.
+  const bool help = std::any_of(arguments.begin(), arguments.end(), base::asks_for_help);
   base::write_output(base::console_output(),
                      help ? help_text() : std::string("deckfetch ") + DECKFETCH_VERSION + base::line_end);
   return 0;
@@ -114,8 +116,9 @@ int main(int argc, char** argv) {
       write_error_line(base::message("error: %s", with_hint(settings, failure ? failure->words : e.what())));
     else if (!base::interrupted_silently())
       // Below the ^C the terminal showed, not after it.
-      write_error_line(deckfetch::app::interruption_words(base::interruption_cause(), record),
-                       base::error_output_is_terminal() && !base::echo_erased() ? base::line_end : "");
+      write_error_line(
+          deckfetch::app::interruption_words(base::interruption_cause(), record),
+          base::error_output_is_terminal() && base::interrupted_by_key() && !base::echo_erased() ? base::line_end : "");
   }
   deckfetch::net::stop_http();
   base::console_output().flush();

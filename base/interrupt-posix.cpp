@@ -99,6 +99,8 @@ int interrupting_signal() { return received; }
 
 bool interrupted_silently() { return received == SIGPIPE; }
 
+bool interrupted_by_key() { return received == SIGINT || received == SIGQUIT; }
+
 std::string interruption() { return message("interrupted"); }
 
 std::string interruption_cause() {

@@ -40,6 +40,8 @@ int interrupting_signal() { return received; }
 
 bool interrupted_silently() { return false; }
 
+bool interrupted_by_key() { return console_event == CTRL_C_EVENT || console_event == CTRL_BREAK_EVENT; }
+
 std::string interruption() { return message("interrupted"); }
 
 std::string interruption_cause() {

@@ -24,6 +24,10 @@ int interrupting_signal();
 // without an error line, as a program that SIGPIPE ends. False on Windows.
 bool interrupted_silently();
 
+// Whether that signal came from a key the terminal echoes as it takes it
+// ("^C", "^\\"), so that the line after it must start on a line of its own.
+bool interrupted_by_key();
+
 // "interrupted": why a step that a signal stopped failed.
 std::string interruption();
 

@@ -17,7 +17,7 @@ int display_width(char32_t c) {
   // The soft hyphen is a format character that terminals show as a hyphen.
   if ((type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR) && c != 0xAD) return 0;
   const int width = u_getIntPropertyValue(u, UCHAR_EAST_ASIAN_WIDTH);
-  return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+  return width == U_EA_WIDE || width == U_EA_FULLWIDTH || width == U_EA_AMBIGUOUS ? 2 : 1;
 }
 
 }  // namespace deckfetch::base

@@ -12,9 +12,9 @@ bool is_white_space(char32_t c);
 // full-width and other scripts' digits included), or -1.
 int decimal_digit_value(char32_t c);
 
-// The columns a terminal gives `c`: 2 for East Asian Wide and Fullwidth
-// characters, 0 for combining marks and format characters (U+200B, U+FE0F),
-// 1 for any other (East Asian Ambiguous ones included).
+// The most columns a terminal gives `c`: 2 for East Asian Wide, Fullwidth
+// and Ambiguous characters ("…", "·", Greek: a Chinese console shows those
+// wide), 0 for combining marks and format characters (U+200B), 1 for any other.
 int display_width(char32_t c);
 
 }  // namespace deckfetch::base

@@ -14,9 +14,9 @@ TEST(DisplayWidth, CountsWideCharactersTwiceAndMarksNone) {
       {U'a', 1},   {U'模', 2},  {U'　', 2},  // the ideographic space
       {U'，', 2},  {U'Ａ', 2},  {U'ｱ', 1},  // full-width forms, a half-width katakana
       {U'가', 2},  {U'😀', 2},   {0x20000, 2},  // Hangul, an emoji, CJK beyond the first plane
-      {U'…', 1},   {U'·', 1},   {U'é', 1},  // East Asian Ambiguous counts one
+      {U'…', 2},   {U'·', 2},   {U'é', 2},  // East Asian Ambiguous, wide on a Chinese console
       {0x0301, 0}, {0x20DD, 0}, {0x200B, 0},  // a combining accent, an enclosing circle, a zero-width space
-      {0xFE0F, 0}, {0x00AD, 1}, {U'-', 1},  // a variation selector; the soft hyphen shows
+      {0xFE0F, 0}, {0x00AD, 2}, {U'-', 1},  // a variation selector; the soft hyphen shows
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(r.c));

@@ -53,8 +53,9 @@ std::string_view fitting_start(std::string_view text, size_t room) {
 // `name` in `room` columns: whole, or cut with "…".
 std::string cut_name(const std::string& name, size_t room) {
   if (display_columns(name) <= room) return name;
-  if (room == 0) return {};
-  return std::string(fitting_start(name, room - 1)) + "…";
+  const size_t ellipsis = display_columns("…");
+  if (room < ellipsis) return {};
+  return std::string(fitting_start(name, room - ellipsis)) + "…";
 }
 
 // "0:12", "12:34", "1:02:03", from the rate so far; empty when there is
@@ -156,7 +157,9 @@ void update_progress(progress& p, std::int64_t bytes, std::int64_t total) noexce
   try {
     const double seconds = std::chrono::duration<double>(now - p.started).count();
     const int columns = base::error_output_columns();
-    const std::string line = progress_text(p.where, p.name, bytes, total, seconds, columns);
+    // Two columns stay free for the "^C" a terminal echoes after the line:
+    // at the last column it would wrap, and the erase would miss the row.
+    const std::string line = progress_text(p.where, p.name, bytes, total, seconds, columns - 2);
     // After the terminal narrowed, blanks up to the old length would wrap.
     const size_t drawn = std::min(p.drawn_columns, static_cast<size_t>(std::max(columns - 1, 0)));
     base::write_error_output(redraw_text(line, drawn, p.escape_codes));

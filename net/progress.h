@@ -41,8 +41,8 @@ void end_progress(progress& p) noexcept;
 std::string progress_text(const std::string& where, const std::string& name, std::int64_t bytes, std::int64_t total,
                           double seconds, int columns);
 
-// The columns a terminal gives the UTF-8 `text` (base::display_width); a
-// byte that is no UTF-8 counts one.
+// The most columns a terminal gives the UTF-8 `text` (base::display_width);
+// a byte that is no UTF-8 counts as the U+FFFD shown for it.
 size_t display_columns(std::string_view text);
 
 // What draws `line` over the start of a line of `drawn` columns and leaves

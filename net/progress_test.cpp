@@ -47,18 +47,18 @@ TEST(ProgressText, FitsTheTerminalCuttingTheNameFirst) {
   const std::string name = title + ".zip";
   const row rows[] = {
       {80, zh_where, name, 800000, 40000000, 0.88,
-       "第 1/3 页 · 第 1/2 个模板 · 二零二四年度…  2%  781.2 KiB / 38.1 MiB  0:43 left"},
+       "第 1/3 页 · 第 1/2 个模板 · 二零二四年…  2%  781.2 KiB / 38.1 MiB  0:43 left"},
       {60, zh_where, name, 800000, 40000000, 0.88, "二零二四年度中国风水…  2%  781.2 KiB / 38.1 MiB  0:43 left"},
-      {40, zh_where, name, 800000, 40000000, 0.88, "二零二四年度…  2%  781.2 KiB / 38.1 MiB"},
-      {20, zh_where, name, 800000, 40000000, 0.88, "二零二四年度中…  2%"},
+      {40, zh_where, name, 800000, 40000000, 0.88, "二零二四年…  2%  781.2 KiB / 38.1 MiB"},
+      {20, zh_where, name, 800000, 40000000, 0.88, "二零二四年度…  2%"},
       {80, en_where, name, 800000, 40000000, 0.88,
-       "page 1/3 · template 1/2 · 二零二四年度中…  2%  781.2 KiB / 38.1 MiB  0:43 left"},
+       "page 1/3 · template 1/2 · 二零二四年度…  2%  781.2 KiB / 38.1 MiB  0:43 left"},
       {60, en_where, name, 800000, 40000000, 0.88, "二零二四年度中国风水…  2%  781.2 KiB / 38.1 MiB  0:43 left"},
-      {40, en_where, name, 800000, 40000000, 0.88, "二零二四年度…  2%  781.2 KiB / 38.1 MiB"},
-      {20, en_where, name, 800000, 40000000, 0.88, "二零二四年度中…  2%"},
+      {40, en_where, name, 800000, 40000000, 0.88, "二零二四年…  2%  781.2 KiB / 38.1 MiB"},
+      {20, en_where, name, 800000, 40000000, 0.88, "二零二四年度…  2%"},
       {80, zh_where, name, 800000, 0, 0.88,
-       "第 1/3 页 · 第 1/2 个模板 · 二零二四年度中国风水墨山水…  781.2 KiB  887.8 KiB/s"},
-      {60, zh_where, name, 800000, 0, 0.88, "第 1/3 页 · 第 1/2 个模板 · 二零二四年度中国风…  781.2 KiB"},
+       "第 1/3 页 · 第 1/2 个模板 · 二零二四年度中国风水墨…  781.2 KiB  887.8 KiB/s"},
+      {60, zh_where, name, 800000, 0, 0.88, "第 1/3 页 · 第 1/2 个模板 · 二零二四年度中国…  781.2 KiB"},
       {40, zh_where, name, 800000, 0, 0.88, "二零二四年度中国风水墨山水…  781.2 KiB"},
       {20, zh_where, name, 800000, 0, 0.88, "二零二…  781.2 KiB"},
       {80, en_where, "a.zip", 800000, 40000000, 0.88,
@@ -66,8 +66,8 @@ TEST(ProgressText, FitsTheTerminalCuttingTheNameFirst) {
       {40, en_where, "a.zip", 800000, 40000000, 0.88, "a.zip  2%  781.2 KiB / 38.1 MiB"},
       {20, en_where, "a.zip", 800000, 40000000, 0.88, "a.zip  2%"},
       {60, en_where, repeat("m", 40) + ".zip", 800000, 40000000, 0,
-       "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm…  2%  781.2 KiB / 38.1 MiB"},
-      {10, "", name, 800000, 40000000, 0.88, "二零…  2%"},
+       "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm…  2%  781.2 KiB / 38.1 MiB"},
+      {10, "", name, 800000, 40000000, 0.88, "二…  2%"},
       {3, "", name, 800000, 40000000, 0.88, "2%"},
       {1, "", name, 800000, 40000000, 0.88, ""},
   };
@@ -88,14 +88,14 @@ TEST(DisplayColumns, CountsWhatATerminalShows) {
       {"", 0},
       {"a.zip", 5},
       {title, 94},
-      {"第 1/3 页 · 第 1/2 个模板", 25},
-      {"…", 1},
+      {"第 1/3 页 · 第 1/2 个模板", 26},
+      {"…", 2},  // wide on a Chinese console
       {"e\xcc\x81", 1},  // e and a combining acute
       {"\xef\xbc\xa1\xef\xbd\xb1", 3},  // a full-width A, a half-width katakana
       {"\xf0\x9f\x98\x80", 2},  // an emoji beyond the first plane
-      {"a\xffz", 3},  // a byte that is no UTF-8
-      {"\xe6\xa8", 2},  // a sequence cut short: two bytes of their own
-      {"\xed\xa0\x80", 3},  // a surrogate
+      {"a\xffz", 4},  // a byte that is no UTF-8, shown as U+FFFD, ambiguous
+      {"\xe6\xa8", 4},  // a sequence cut short: two bytes of their own
+      {"\xed\xa0\x80", 6},  // a surrogate
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);

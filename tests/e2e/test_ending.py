@@ -4,6 +4,7 @@ leaves, and the line that closes a run on a terminal."""
 import os
 import re
 import shutil
+import signal
 import tempfile
 import time
 import unittest
@@ -25,7 +26,7 @@ class Arguments(unittest.TestCase):
     def test_help_and_version_answer_without_the_menu(self):
         usage = {"en": "Usage: deckfetch [--help | --version]", "zh": "用法：deckfetch [--help | --version]"}
         cases = [(["--help"], "en"), (["-h"], "en"), (["--help"], "zh"), (["--version"], "en"),
-                 (["--help", "--version"], "en")]
+                 (["--help", "--version"], "en"), (["--version", "--help"], "en")]
         if WINDOWS:
             cases.append((["/?"], "en"))
         for arguments, language in cases:
@@ -171,6 +172,41 @@ class CtrlC(unittest.TestCase):
                 screen = r.stdout.decode("utf-8").split("Pane is dead")[0].rstrip().split("\n")
                 self.assertTrue(screen[-1].startswith("deckfetch: interrupted by Ctrl-C: "), screen)
                 self.assertFalse([row for row in screen if "%" in row or "B/s" in row], screen)
+
+
+def program_in(session):
+    """The pid of the program in `session`'s tmux window, below its keeper."""
+    pids = [int(session.tmux_says("list-panes", "-F", "#{pane_pid}").split()[0])]
+    while pids:
+        pid = pids.pop()
+        with open(f"/proc/{pid}/comm") as f:
+            if f.read().strip() == "deckfetch":
+                return pid
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            pids += [int(child) for child in f.read().split()]
+    raise AssertionError("no deckfetch in the tmux window")
+
+
+@unittest.skipIf(WINDOWS, "tmux is a POSIX terminal")
+class SignalFromOutside(unittest.TestCase):
+    """A signal sent with kill is not echoed: its line follows the output
+    lines with no blank line between."""
+
+    def test_sigterm_in_a_pause_leaves_no_blank_line(self):
+        harness.require(shutil.which("tmux"), "no tmux here")
+        s = Session(None, "network", tmux=(80, 24))
+        s.wait_for_screen("60.其他节日")
+        s.keys("-l", "1")
+        s.keys("Enter")
+        s.wait_for_screen("<跳转>下载完毕")
+        os.kill(program_in(s), signal.SIGTERM)
+        r = s.wait(timeout=20)
+        self.assertEqual(r.rc, 143, r.stdout)
+        screen = [line for line in r.stdout.decode("utf-8").split("\n") if not line.startswith("Pane is dead")]
+        while screen and not screen[-1]:
+            screen.pop()
+        self.assertEqual(screen[-1], "deckfetch: terminated (SIGTERM); downloaded 1 file, 2.0 KiB", screen)
+        self.assertTrue(screen[-2].endswith("<跳转>下载完毕"), screen)
 
 
 if __name__ == "__main__":

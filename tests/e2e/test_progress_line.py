@@ -34,13 +34,16 @@ def after_menu(rows):
     return rows[start:]
 
 
-def columns(text):
-    """The columns a terminal gives `text`, by Python's own Unicode data."""
+def columns(text, ambiguous=1):
+    """The columns a terminal gives `text`, by Python's own Unicode data;
+    East Asian Ambiguous characters ("…", "·") take `ambiguous` columns, two
+    on a Chinese console."""
     n = 0
     for c in text:
         if unicodedata.combining(c) or unicodedata.category(c) in ("Mn", "Me", "Cf"):
             continue
-        n += 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1
+        width = unicodedata.east_asian_width(c)
+        n += 2 if width in ("W", "F") else ambiguous if width == "A" else 1
     return n
 
 
@@ -149,8 +152,10 @@ class ProgressLine(unittest.TestCase):
                 if not WINDOWS:   # told of the new width, the line takes it
                     self.assertTrue(any(columns(f) > 59 for width, f in frames if width == 100), frames)
 
-    def test_a_latin_title_cut_to_the_last_column_but_one(self):
-        # Cut with "…", the line ends one column short of the pane's edge.
+    def test_a_latin_title_cut_to_fill_the_line(self):
+        # Cut with "…", the line fills the pane but for the three columns
+        # kept free, where "…" and "·" count two, and leaves nothing behind
+        # where they count one (tmux) or two (Wine's console).
         harness.require(TMUX, "tmux is not installed")
         for width in (60, 80):
             with self.subTest(width=width):
@@ -161,7 +166,10 @@ class ProgressLine(unittest.TestCase):
                     frames, screen = self.frames_of(s, pane, width)
                 finally:
                     pane.close()
-                self.assertTrue(any(columns(f) == width - 1 and "…" in f for _, f in frames), frames)
+                cut = [f for _, f in frames if "…" in f and "%" in f]
+                self.assertTrue(cut, frames)
+                self.assertTrue(all(columns(f, ambiguous=2) <= width - 3 for f in cut), cut)
+                self.assertTrue(any(columns(f, ambiguous=2) >= width - 4 for f in cut), cut)
                 self.assertFalse([row for row in screen if "%" in row or " left" in row], screen)
 
 
