@@ -116,7 +116,8 @@ class Network(unittest.TestCase):
         r, text = harness.run_on_terminal("4\n", "network", timeout=60)
         self.assertEqual(r.rc, 0)
         self.assertIn("\rpage 1/1 · template 1/1 · 慢速下载.zip  ", text)
-        self.assertRegex(text, r"KiB / 293\.0 KiB  [0-9.]+ [KM]?i?B/s")
+        # 80 columns: the percentage and the time left, the rate left out
+        self.assertRegex(text, r"\r慢速下载\.zip  [0-9]+%  [0-9.]+ KiB / 293\.0 KiB  [0-9]+:[0-9]{2} left\x1b\[K")
         # erased, and the run's last line after it
         self.assertRegex(text, "\r\x1b\\[Kdeckfetch: downloaded 1 file, 293\\.0 KiB, in [0-9]+ s\r\n$")
         # standard output carries none of it
