@@ -208,6 +208,25 @@ class SignalFromOutside(unittest.TestCase):
         self.assertEqual(screen[-1], "deckfetch: terminated (SIGTERM); downloaded 1 file, 2.0 KiB", screen)
         self.assertTrue(screen[-2].endswith("<跳转>下载完毕"), screen)
 
+    def test_a_key_signal_sent_with_kill_in_a_pause_leaves_no_blank_line(self):
+        # No key was typed, so no ^C stands on the screen to step below.
+        harness.require(shutil.which("tmux"), "no tmux here")
+        for sent, rc in ((signal.SIGINT, 130), (signal.SIGQUIT, 131)):
+            with self.subTest(signal=sent.name):
+                s = Session(None, "network", tmux=(80, 24))
+                s.wait_for_screen("60.其他节日")
+                s.keys("-l", "1")
+                s.keys("Enter")
+                s.wait_for_screen("<跳转>下载完毕")
+                os.kill(program_in(s), sent)
+                r = s.wait(timeout=20)
+                self.assertEqual(r.rc, rc, r.stdout)
+                screen = [line for line in r.stdout.decode("utf-8").split("\n") if not line.startswith("Pane is dead")]
+                while screen and not screen[-1]:
+                    screen.pop()
+                self.assertTrue(screen[-1].startswith("deckfetch: "), screen)
+                self.assertTrue(screen[-2].endswith("<跳转>下载完毕"), screen)
+
 
 if __name__ == "__main__":
     harness.main()
