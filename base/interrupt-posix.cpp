@@ -11,8 +11,14 @@ namespace deckfetch::base {
 namespace {
 
 volatile std::sig_atomic_t received = 0;
+// Whether the kernel sent it (a key at the terminal) rather than a process
+// (kill): si_code is positive only for the kernel's own.
+volatile std::sig_atomic_t sent_by_kernel = 0;
 
-extern "C" void note_signal(int signal) { received = signal; }
+extern "C" void note_signal(int signal, siginfo_t* info, void*) {
+  sent_by_kernel = info != nullptr && info->si_code > 0;
+  received = signal;
+}
 
 struct watched_signal {
   int number;
@@ -68,9 +74,9 @@ std::string name_of(int signal) {
 
 void watch_for_interrupts() {
   struct sigaction action {};
-  action.sa_handler = note_signal;
+  action.sa_sigaction = note_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns at once
+  action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a blocking wait returns at once
   for (const int number : candidates()) {
     // Only one at its default: one ignored from the start stays ignored, as
     // nohup and a shell's background job ask, and one that a profiler
@@ -83,6 +89,7 @@ void watch_for_interrupts() {
   // A write past `ulimit -f` then fails with EFBIG, and the run ends as on
   // a full disk.
   action.sa_handler = SIG_IGN;
+  action.sa_flags = 0;
   sigaction(SIGXFSZ, &action, nullptr);
 }
 
@@ -90,7 +97,8 @@ std::vector<int> watched_signals() {
   std::vector<int> caught;
   for (const int number : candidates()) {
     struct sigaction now {};
-    if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == note_signal) caught.push_back(number);
+    if (sigaction(number, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == note_signal)
+      caught.push_back(number);
   }
   return caught;
 }
@@ -99,7 +107,7 @@ int interrupting_signal() { return received; }
 
 bool interrupted_silently() { return received == SIGPIPE; }
 
-bool interrupted_by_key() { return received == SIGINT || received == SIGQUIT; }
+bool interrupted_by_key() { return (received == SIGINT || received == SIGQUIT) && sent_by_kernel; }
 
 std::string interruption() { return message("interrupted"); }
 

@@ -25,7 +25,8 @@ int interrupting_signal();
 bool interrupted_silently();
 
 // Whether that signal came from a key the terminal echoes as it takes it
-// ("^C", "^\\"), so that the line after it must start on a line of its own.
+// ("^C", "^\\"), so that the line after it must start on a line of its own;
+// false for one sent with kill.
 bool interrupted_by_key();
 
 // "interrupted": why a step that a signal stopped failed.

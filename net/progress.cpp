@@ -133,7 +133,9 @@ std::string progress_text(const std::string& where, const std::string& name, std
     if (taken + least > room && &l != std::end(layouts) - 1) continue;
     const std::string shown = cut_name(name, room > taken ? room - taken : 0);
     if (before.empty() && shown.empty()) after.erase(0, 2);
-    return std::string(fitting_start(before + shown + after, room));
+    // A figure cut short would read as another number.
+    const std::string line = before + shown + after;
+    return display_columns(line) <= room ? line : std::string();
   }
   return {};
 }

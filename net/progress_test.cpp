@@ -69,6 +69,8 @@ TEST(ProgressText, FitsTheTerminalCuttingTheNameFirst) {
        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm…  2%  781.2 KiB / 38.1 MiB"},
       {10, "", name, 800000, 40000000, 0.88, "二…  2%"},
       {3, "", name, 800000, 40000000, 0.88, "2%"},
+      {5, "", name, 40000000, 40000000, 0.88, "100%"},
+      {4, "", name, 40000000, 40000000, 0.88, ""},  // never "100" for 100%
       {1, "", name, 800000, 40000000, 0.88, ""},
   };
   for (const row& r : rows) {

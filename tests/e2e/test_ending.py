@@ -156,9 +156,9 @@ class CtrlC(unittest.TestCase):
                 self.assertEqual(r.files, {"跳转.zip": server.generated_bytes(2048, 51)} if answer == "1" else {})
 
     def test_the_echoed_ctrl_c_takes_nothing_of_a_full_progress_line_along(self):
-        # A long title fills the line to the pane's last column but one at
-        # one of these widths; the ^C the terminal echoes after it must not
-        # wrap, or the erase misses the row the line was on.
+        # A long title fills the line as far as it may at one of these
+        # widths; the ^C the terminal echoes after it must not wrap, or the
+        # erase misses the row the line was on.
         for width in (80, 81):
             with self.subTest(width=width):
                 s = Session(None, "progress", tmux=(width, 24))
