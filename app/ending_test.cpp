@@ -11,7 +11,6 @@ run_record record_of(std::uint64_t files, std::int64_t bytes, std::uint64_t file
   r.downloads.files = files;
   r.downloads.bytes = bytes;
   r.downloads.files_there = files_there;
-  r.downloads.bytes_there = static_cast<std::int64_t>(files_there) * 100;
   r.downloads.unfinished = unfinished;
   r.templates = templates;
   r.first_page_status = status;

@@ -58,8 +58,12 @@ void store_download(const std::string& link, const std::string& title, const std
   tally.unfinished = file_name(title, extension);
   const saved_file saved = save_download(link, referrer, folder, title, extension, limits, progress_where);
   tally.unfinished.clear();
-  (saved.was_there ? tally.files_there : tally.files) += 1;
-  (saved.was_there ? tally.bytes_there : tally.bytes) += saved.bytes;
+  if (saved.was_there) {
+    ++tally.files_there;
+  } else {
+    ++tally.files;
+    tally.bytes += saved.bytes;
+  }
   base::write_output(out, completion_line(links, title, base::output_is_terminal()) + base::line_end);
   pause_seconds(folder_was_there ? pause_seconds_after_download : pause_seconds_after_new_folder);
 }

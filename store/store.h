@@ -16,7 +16,6 @@ struct download_tally {
   std::uint64_t files = 0;  // stored by this run
   std::int64_t bytes = 0;
   std::uint64_t files_there = 0;  // found stored already, the same bytes
-  std::int64_t bytes_there = 0;
   std::string unfinished;  // the name the download under way is stored as, or empty
 };
 
