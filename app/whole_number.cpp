@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/unicode_class.h"
+#include "base/utf8.h"
 
 namespace deckfetch::app {
 
@@ -14,23 +15,10 @@ namespace {
 std::optional<std::vector<char32_t>> code_points(std::string_view text) {
   std::vector<char32_t> out;
   for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80                   ? 1
-                          : lead >= 0xC2 && lead < 0xE0 ? 2
-                          : lead >= 0xE0 && lead < 0xF0 ? 3
-                          : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = c << 6 | (next & 0x3F);
-    }
-    static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
-    out.push_back(c);
-    i += length;
+    const base::utf8_character c = base::utf8_at(text, i);
+    if (c.code_point == base::replacement_character && c.length == 1) return std::nullopt;
+    out.push_back(c.code_point);
+    i += c.length;
   }
   return out;
 }

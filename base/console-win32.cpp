@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
+#include "base/utf8.h"
 
 namespace deckfetch::base {
 
@@ -29,14 +30,15 @@ bool is_console(DWORD which) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-// The number of bytes of `text` that end on a whole UTF-8 sequence.
+// The number of bytes of `text` that end on a whole UTF-8 sequence: all but
+// a sequence cut at the end, one with fewer bytes than its first announces.
 size_t whole_sequences(const std::string& text) {
-  size_t end = text.size(), back = 0;
-  while (end > 0 && back < 3 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end, ++back;
-  if (end == 0) return text.size();
-  const auto lead = static_cast<unsigned char>(text[end - 1]);
-  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return back + 1 >= length ? text.size() : end - 1;
+  for (size_t at = 0; at < text.size();) {
+    const utf8_character c = utf8_at(text, at);
+    if (at + c.run == text.size() && c.run < c.announced) return at;
+    at += c.length;
+  }
+  return text.size();
 }
 
 // A console shows UTF-16, so UTF-8 output is held until a flush and then

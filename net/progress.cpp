@@ -9,6 +9,7 @@
 #include "base/interrupt.h"
 #include "base/messages.h"
 #include "base/unicode_class.h"
+#include "base/utf8.h"
 #include "base/visible.h"
 
 namespace deckfetch::net {
@@ -18,34 +19,16 @@ namespace {
 constexpr size_t least_name_columns = 12;
 constexpr auto redraw_every = std::chrono::milliseconds(250);
 
-// The code point that starts at `at` in `text` and its length in bytes; a
-// byte that starts no whole UTF-8 sequence is one of its own, U+FFFD.
-std::pair<char32_t, size_t> character_at(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  const size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t c = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[at + i]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
-  static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0xFFFD, 1};
-  return {c, length};
-}
-
 // The start of `text` that fits `room` columns, on a whole character, with
 // the combining marks of the last one it keeps.
 std::string_view fitting_start(std::string_view text, size_t room) {
   size_t used = 0, at = 0;
   while (at < text.size()) {
-    const auto [c, length] = character_at(text, at);
-    const auto width = static_cast<size_t>(base::display_width(c));
+    const base::utf8_character c = base::utf8_at(text, at);
+    const auto width = static_cast<size_t>(base::display_width(c.code_point));
     if (used + width > room) break;
     used += width;
-    at += length;
+    at += c.length;
   }
   return text.substr(0, at);
 }
@@ -89,9 +72,9 @@ void append_field(std::string& line, const std::string& field) {
 size_t display_columns(std::string_view text) {
   size_t n = 0;
   for (size_t at = 0; at < text.size();) {
-    const auto [c, length] = character_at(text, at);
-    n += static_cast<size_t>(base::display_width(c));
-    at += length;
+    const base::utf8_character c = base::utf8_at(text, at);
+    n += static_cast<size_t>(base::display_width(c.code_point));
+    at += c.length;
   }
   return n;
 }

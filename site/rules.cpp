@@ -6,6 +6,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
+#include "base/utf8.h"
 
 namespace deckfetch::site {
 
@@ -41,15 +42,13 @@ struct span {
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Length of the UTF-8 sequence at `pos`; a byte that starts no valid
-// sequence counts as one character of its own.
+// Length of the UTF-8 sequence at `pos`: a lead byte C2 to F4 and the
+// continuation bytes it announces, whatever value they make; a byte that
+// starts no such sequence counts as one character of its own.
 size_t char_length(std::string_view text, size_t pos) {
-  const auto c = static_cast<unsigned char>(text[pos]);
-  size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 1;
-  if (pos + length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i)
-    if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
-  return length;
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  const base::utf8_character c = base::utf8_at(text, pos);
+  return lead >= 0xC2 && lead <= 0xF4 && c.run >= c.announced ? c.announced : 1;
 }
 
 // How common a byte is in the site's pages (markup, Latin letters and

@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
+#include "base/utf8.h"
 #include "store/platform_names.h"
 
 namespace deckfetch::store {
@@ -19,12 +20,7 @@ std::string without_separators(std::string_view text) {
 
 // The bytes of the character `text` starts with: its UTF-8 lead byte and the
 // continuation bytes after it.
-size_t character_bytes(std::string_view text) {
-  if (text.empty()) return 0;
-  size_t n = 1;
-  while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
+size_t character_bytes(std::string_view text) { return text.empty() ? 0 : base::utf8_at(text, 0).run; }
 
 // Whether a folder that compares names without regard to case, or that
 // drops their trailing dots (vfat and exFAT in Linux's own drivers), could
