@@ -63,7 +63,7 @@ saved_file save_download(const std::string& link, const std::string& referrer, c
   std::unique_ptr<temporary_file, decltype(discard)> unfinished(nullptr, discard);
   for (unsigned attempt = 0; !temp.file; ++attempt) {
     temp = create_temporary(folder + temporary_name(process_id(), attempt));
-    if (!temp.file && (errno != EEXIST || attempt == 1000)) throw fail();
+    if (!temp.file && (errno != EEXIST || attempt == name_tries)) throw fail();
   }
   unfinished.reset(&temp);
 

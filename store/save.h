@@ -10,7 +10,8 @@
 
 namespace deckfetch::store {
 
-// The most names save_download() tries for one download.
+// The most names save_download() tries for one download, and for its
+// temporary file.
 inline constexpr unsigned name_tries = 1000;
 
 // A download saved: where, how many bytes, and whether a file with the same

@@ -10,7 +10,6 @@
 #include "net/http_address.h"
 #include "store/completion_line.h"
 #include "store/names.h"
-#include "store/pace.h"
 #include "store/pause.h"
 #include "store/platform_names.h"
 #include "store/save.h"
