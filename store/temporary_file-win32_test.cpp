@@ -21,6 +21,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
+#include "base/system_message-win32.h"
 #include "store/file_failure.h"
 #include "store/names.h"
 #include "store/platform_names.h"
@@ -29,9 +30,9 @@
 namespace deckfetch::store {
 namespace {
 
+using base::under_wine;
 using tests::read_file;
 using tests::repeated;
-using tests::under_wine;
 using tests::WindowsFiles;
 
 // A temporary file at `path` that holds `bytes`, synced and still held.
