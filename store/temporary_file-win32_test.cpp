@@ -22,9 +22,9 @@
 #include "base/failure.h"
 #include "base/messages.h"
 #include "base/system_message-win32.h"
-#include "store/file_failure.h"
 #include "store/names.h"
 #include "store/platform_names.h"
+#include "store/save.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {
