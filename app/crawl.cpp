@@ -31,7 +31,7 @@ page_count page(const std::string& address, const net::transfer_limits& limits) 
 
 // clang-tidy takes any function named main for the program's entry, which must not throw.
 // NOLINTNEXTLINE(bugprone-exception-escape)
-void main(const base::run_settings& settings, std::istream& in, std::ostream& out, run_record& record) {
+void main(const run_settings& settings, std::istream& in, std::ostream& out, run_record& record) {
   const net::transfer_limits limits;
   base::write_output(out, menu_text());
   const Category& category = choose_category(read_answer(in));

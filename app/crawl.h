@@ -9,7 +9,6 @@
 
 #include "app/catalogue.h"
 #include "app/harvest.h"
-#include "base/settings.h"
 #include "net/limits.h"
 
 namespace deckfetch::app {
@@ -19,7 +18,7 @@ namespace deckfetch::app {
 // page count, keeping `record` up to date. Throws at the first failure; a bad
 // answer before any fetch.
 // NOLINTNEXTLINE(bugprone-exception-escape): not the program's entry
-void main(const base::run_settings& settings, std::istream& in, std::ostream& out, run_record& record);
+void main(const run_settings& settings, std::istream& in, std::ostream& out, run_record& record);
 
 // The address of listing page `p` of `category`; the slug is followed by
 // two slashes, as the site's page bar writes it.

@@ -19,7 +19,7 @@ std::string untitled_name(std::string_view reference) {
   return segment.empty() ? "untitled" : std::string(segment);
 }
 
-void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
+void get_url(const std::string& address, const run_settings& settings, const net::transfer_limits& limits,
              std::ostream& out, run_record& record, const std::string& where) {
   const auto references = site::find_all(site::detail_link_rule, site::fetch_page(address, limits));
   record.templates += references.size();

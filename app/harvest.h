@@ -7,11 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "base/settings.h"
 #include "net/limits.h"
 #include "store/store.h"
 
 namespace deckfetch::app {
+
+// The run's one setting.
+struct run_settings {
+  // Scheme and host of the template site, without a trailing slash; the
+  // entry sets it from the build's SITE_ADDRESS.
+  std::string site_address;
+};
 
 // What the run has done so far, for the line that ends it (app/ending.h).
 struct run_record {
@@ -24,7 +30,7 @@ struct run_record {
 // order (twice if listed twice), storing every download under the detail
 // page's last title (store/store.h) and counting it in `record`; `where`
 // ("page 2/7") leads each progress line.
-void get_url(const std::string& address, const base::run_settings& settings, const net::transfer_limits& limits,
+void get_url(const std::string& address, const run_settings& settings, const net::transfer_limits& limits,
              std::ostream& out, run_record& record, const std::string& where = {});
 
 // The address of a detail page: the site address, "/" and `reference`,

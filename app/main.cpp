@@ -16,7 +16,6 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
-#include "base/settings.h"
 #include "base/visible.h"
 #include "base/window.h"
 #include "net/http.h"
@@ -31,7 +30,7 @@ namespace base = deckfetch::base;
 namespace {
 
 // A build never pointed at the site fails at its first fetch; say why.
-std::string with_hint(const base::run_settings& settings, std::string message) {
+std::string with_hint(const deckfetch::app::run_settings& settings, std::string message) {
   const std::string host = settings.site_address.substr(settings.site_address.find("://") + 3);
   if (settings.site_address == DECKFETCH_PLACEHOLDER_SITE_ADDRESS &&
       message.find(base::message("Could not resolve host: %s", host)) != std::string::npos)
@@ -85,7 +84,7 @@ int answer(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   base::start_messages();
   int status = 1;
-  base::run_settings settings;
+  deckfetch::app::run_settings settings;
   settings.site_address = DECKFETCH_SITE_ADDRESS;
   const bool own_window = base::window_is_own();
   deckfetch::app::run_record record;

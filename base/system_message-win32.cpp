@@ -25,4 +25,9 @@ std::string system_message(unsigned long error, const wchar_t* module) {
   return why;
 }
 
+bool under_wine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
 }  // namespace deckfetch::base

@@ -1,4 +1,5 @@
-// base/system_message-win32.h: Windows' own text for an error code.
+// base/system_message-win32.h: what the system says of itself: its own text
+// for an error code, and whether it is Wine.
 #pragma once
 
 #include <string>
@@ -9,5 +10,8 @@ namespace deckfetch::base {
 // without its line end and its final full stop ("." or "。"), from the loaded
 // `module` (L"winhttp.dll") first when set; empty when Windows has none.
 std::string system_message(unsigned long error, const wchar_t* module = nullptr);
+
+// Whether the program runs under Wine (its ntdll.dll has wine_get_version).
+bool under_wine();
 
 }  // namespace deckfetch::base

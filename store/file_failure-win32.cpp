@@ -1,4 +1,4 @@
-#include "store/file_failure.h"
+#include "store/file_failure-win32.h"
 
 #include <windows.h>
 
@@ -7,7 +7,6 @@
 
 #include "base/messages.h"
 #include "base/system_message-win32.h"
-#include "store/file_failure-win32.h"
 
 namespace deckfetch::store {
 
@@ -36,15 +35,6 @@ std::string windows_reason(DWORD error) {
   const std::string why = base::system_message(error);
   return base::message("%s (Windows error %s)", why.empty() ? base::error_words(errno_for(error)) : why,
                        std::to_string(error));
-}
-
-// A failure of the C runtime's own, with no Windows error behind it, has
-// errno alone: each function of the store's Win32 twins whose failure can
-// be the C runtime's clears the last error before it calls the C runtime,
-// which would otherwise still hold an earlier call's harmless failure.
-std::string failure_reason() {
-  const DWORD error = GetLastError();
-  return error == ERROR_SUCCESS ? base::error_words(errno) : windows_reason(error);
 }
 
 }  // namespace deckfetch::store

@@ -1,4 +1,4 @@
-#include "store/file_failure.h"
+#include "store/file_failure-win32.h"
 
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include "base/system_message-win32.h"
 #include "store/long_path-win32.h"
 #include "store/stored_file.h"
+#include "store/temporary_file.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {

@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "base/system_message-win32.h"
 #include "store/names.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {
 namespace {
 
+using base::under_wine;
 using tests::read_file;
 using tests::repeated;
-using tests::under_wine;
 using tests::WindowsFiles;
 using tests::write_new_file;
 

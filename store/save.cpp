@@ -11,7 +11,6 @@
 #include "base/failure.h"
 #include "base/messages.h"
 #include "net/http.h"
-#include "store/file_failure.h"
 #include "store/names.h"
 #include "store/origin.h"
 #include "store/stored_file.h"
@@ -43,6 +42,24 @@ size_t write_to_file(char* data, size_t size, size_t count, void* context) noexc
 
 }  // namespace
 
+bool same_bytes(temporary_file& t, std::FILE* other) {
+  // A name that leads to the temporary file itself would hold its bytes, and
+  // the download would go with the file; one that leads to another run's
+  // would lose them when that run names its file.
+  if (same_file(other, t.file) || held_by_a_run(other)) return false;
+  // Read back through the handle held: a second open of a file held locked
+  // for writing fails on shares that keep such locks per handle.
+  if (std::fflush(t.file) != 0 || std::fseek(t.file, 0, SEEK_SET) != 0 || std::fseek(other, 0, SEEK_SET) != 0)
+    return false;
+  std::vector<char> p(64 * 1024), q(64 * 1024);
+  for (;;) {
+    const size_t m = std::fread(p.data(), 1, p.size(), t.file);
+    const size_t n = std::fread(q.data(), 1, q.size(), other);
+    if (m != n || std::memcmp(p.data(), q.data(), m) != 0) return false;
+    if (m < p.size()) return std::feof(t.file) && std::feof(other);
+  }
+}
+
 saved_file save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
                          const std::string& progress_where) {
@@ -63,7 +80,7 @@ saved_file save_download(const std::string& link, const std::string& referrer, c
   std::unique_ptr<temporary_file, decltype(discard)> unfinished(nullptr, discard);
   for (unsigned attempt = 0; !temp.file; ++attempt) {
     temp = create_temporary(folder + temporary_name(process_id(), attempt));
-    if (!temp.file && (errno != EEXIST || attempt == 1000)) throw fail();
+    if (!temp.file && (errno != EEXIST || attempt == name_tries)) throw fail();
   }
   unfinished.reset(&temp);
 

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "net/limits.h"
+#include "store/temporary_file.h"
 
 namespace deckfetch::store {
 
-// The most names save_download() tries for one download.
+// The most names save_download() tries for one download, and for its
+// temporary file.
 inline constexpr unsigned name_tries = 1000;
 
 // A download saved: where, how many bytes, and whether a file with the same
@@ -27,5 +30,10 @@ struct saved_file {
 saved_file save_download(const std::string& link, const std::string& referrer, const std::string& folder,
                          std::string_view title, std::string_view extension, const net::transfer_limits& limits,
                          const std::string& progress_where = {});
+
+// Whether the file open as `other` (open_for_reading()) holds the bytes of
+// `t`, read through the handle this run holds. False when `other` is `t`
+// itself, locked or not, or a file a run holds (held_by_a_run()).
+bool same_bytes(temporary_file& t, std::FILE* other);
 
 }  // namespace deckfetch::store

@@ -10,34 +10,12 @@
 #include "net/http_address.h"
 #include "store/completion_line.h"
 #include "store/names.h"
-#include "store/pace.h"
 #include "store/pause.h"
 #include "store/platform_names.h"
 #include "store/save.h"
-#include "store/temporary_file.h"
+#include "store/stored_file.h"
 
 namespace deckfetch::store {
-
-namespace {
-
-// Makes `folder` with the parents it lacks, and syncs each of them and the
-// folder that holds the first: a file is only as lasting as the names of
-// the folders above it.
-void make_folder(const std::string& folder) {
-  const std::string doing = base::message("creating folder %s", folder);
-  // The folders made, the deepest first, then the one that holds them.
-  std::vector<std::filesystem::path> synced;
-  std::error_code ec;
-  for (auto p = native_path(folder).parent_path();; p = p.parent_path()) {
-    synced.push_back(p);
-    if (std::filesystem::exists(p, ec) || p == p.parent_path() || p.parent_path().empty()) break;
-  }
-  if (!std::filesystem::create_directories(native_path(folder), ec) && ec)
-    throw base::failure(base::message("%s: %s", doing, base::error_words(ec)));
-  for (const auto& p : synced) sync_folder(p.u8string(), doing);
-}
-
-}  // namespace
 
 void store_download(const std::string& link, const std::string& title, const std::vector<std::string>& links,
                     const std::string& referrer, const net::transfer_limits& limits, std::ostream& out,

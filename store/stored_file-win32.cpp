@@ -5,13 +5,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/messages.h"
 #include "store/file_failure-win32.h"
 #include "store/long_path-win32.h"
+#include "store/platform_names.h"
 #include "store/stream-win32.h"
 
 namespace deckfetch::store {
@@ -89,6 +93,17 @@ bool sync_stored(std::FILE* file) {
     SetLastError(error);
   }
   return flushed;
+}
+
+// The names last once place_temporary() has flushed the file: NTFS commits
+// its log that far, with every folder made before.
+void sync_folder(const std::string&, const std::string&) {}
+
+void make_folder(const std::string& folder) {
+  const std::string doing = base::message("creating folder %s", folder);
+  std::error_code ec;
+  if (!std::filesystem::create_directories(native_path(folder), ec) && ec)
+    throw base::failure(base::message("%s: %s", doing, base::error_words(ec)));
 }
 
 }  // namespace deckfetch::store

@@ -1,5 +1,5 @@
-// store/stored_file.h: reading and syncing a file already stored under its
-// name. Paths are UTF-8.
+// store/stored_file.h: what is stored under its name: a file read and
+// synced, and the folders made and synced. Paths are UTF-8.
 #pragma once
 
 #include <cstdio>
@@ -22,5 +22,15 @@ bool has_other_names(std::FILE* file);
 // when that fails. On Windows a file this run may not write is left
 // unflushed, and true.
 bool sync_stored(std::FILE* file);
+
+// Asks that the names just given in `folder` be made durable: an fsync, or on
+// EINVAL a syncfs, which need not reach a FUSE file system's disk; nothing on
+// Windows (place_temporary() did it). Throws failure "`doing`: reason".
+void sync_folder(const std::string& folder, const std::string& doing);
+
+// Makes `folder` with the parents it lacks, and syncs each of them and the
+// folder that holds the first (sync_folder()). Throws failure "creating
+// folder `folder`: reason".
+void make_folder(const std::string& folder);
 
 }  // namespace deckfetch::store

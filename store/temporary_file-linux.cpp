@@ -10,15 +10,23 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "store/held_name-posix.h"
 
-// What only Linux has: renaming without replacing, open file description
-// locks and syncing a whole file system. A port to another POSIX system
-// starts here and in store/origin-linux.cpp.
+// Renaming without replacing and open file description locks are Linux's
+// own (create_temporary, held_by_a_run, place_temporary, remove_unless_held);
+// the rest is POSIX, which a port to another POSIX system keeps as it is.
 
 namespace deckfetch::store {
 
 namespace {
+
+// Whether `path` itself, not a link there, names the file open as `fd`
+// (device and inode); false when that cannot be told.
+bool names_held(int fd, const std::string& path) {
+  struct stat held {
+  }, named{};
+  return fstat(fd, &held) == 0 && fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 // Takes a write lock on all of `fd` at once, for as long as this open file
 // description lives (not the process: a lock that another open of the same
@@ -71,6 +79,21 @@ temporary_file create_temporary(const std::string& path) {
     return {};
   }
   return {file, path};
+}
+
+size_t write_temporary(temporary_file& t, const char* data, size_t size) { return std::fwrite(data, 1, size, t.file); }
+
+bool sync_temporary(temporary_file& t) { return std::fflush(t.file) == 0 && fsync(fileno(t.file)) == 0; }
+
+std::int64_t stored_size(const temporary_file& t) {
+  struct stat s {};
+  return fstat(fileno(t.file), &s) == 0 ? static_cast<std::int64_t>(s.st_size) : -1;
+}
+
+bool same_file(std::FILE* a, std::FILE* b) {
+  struct stat x {
+  }, y{};
+  return fstat(fileno(a), &x) == 0 && fstat(fileno(b), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 bool held_by_a_run(std::FILE* file) {
@@ -162,15 +185,12 @@ placement place_temporary(temporary_file& t, const std::string& path, const std:
   throw fail(error);
 }
 
-void sync_folder(const std::string& folder, const std::string& doing) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw base::failure(base::message("%s: %s", doing, std::strerror(errno)));
-  // EINVAL: a file system that cannot sync a folder alone (some network and
-  // FUSE file systems); syncing all of it takes the names along.
-  const bool synced = fsync(fd) == 0 || (errno == EINVAL && syncfs(fd) == 0);
-  const int error = errno;
-  close(fd);
-  if (!synced) throw base::failure(base::message("%s: %s", doing, std::strerror(error)));
+void discard_temporary(temporary_file& t) noexcept {
+  // Removed while still open, so the name goes while this run holds it; a
+  // file or a link another program put there instead stays.
+  if (!t.path.empty() && t.file && names_held(fileno(t.file), t.path)) unlink(t.path.c_str());
+  if (t.file) std::fclose(t.file);
+  t = {};
 }
 
 void remove_unless_held(const std::string& path) noexcept {
@@ -189,5 +209,9 @@ void remove_unless_held(const std::string& path) noexcept {
     unlink(path.c_str());
   close(fd);
 }
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
+std::string failure_reason() { return std::strerror(errno); }
 
 }  // namespace deckfetch::store

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "store/save.h"
 #include "store/stored_file.h"
 #include "tests/folder-posix.h"
 
@@ -203,9 +204,6 @@ TEST_F(Files, TroubleOtherThanATakenNameIsAFailureInTheUsersWords) {
   EXPECT_THAT([&] { place_temporary(t, folder_ + std::string(256, 'x'), "storing x in x"); },
               ThrowsMessage<base::failure>(HasSubstr("storing x in x: File name too long")));
   discard_temporary(t);
-  EXPECT_THAT([&] { sync_folder(folder_ + "absent/", "storing b.zip in absent"); },
-              ThrowsMessage<base::failure>(HasSubstr("storing b.zip in absent: No such file or directory")));
-  EXPECT_NO_THROW(sync_folder(folder_, "storing"));
 }
 
 }  // namespace

@@ -137,11 +137,6 @@ void discard_temporary(temporary_file& t) noexcept {
   t = {};
 }
 
-// The names last once place_temporary() has flushed the file.
-void sync_folder(const std::string&, const std::string&) {}
-
-unsigned long process_id() { return GetCurrentProcessId(); }
-
 void remove_unless_held(const std::string& path) noexcept {
   try {
     // A run holds its file open without sharing until the file has its
@@ -150,6 +145,17 @@ void remove_unless_held(const std::string& path) noexcept {
     DeleteFileW(long_path(path).c_str());
   } catch (...) {  // out of memory: left for a later run
   }
+}
+
+unsigned long process_id() { return GetCurrentProcessId(); }
+
+// A failure of the C runtime's own, with no Windows error behind it, has
+// errno alone: each function of the store's Win32 twins whose failure can
+// be the C runtime's clears the last error before it calls the C runtime,
+// which would otherwise still hold an earlier call's harmless failure.
+std::string failure_reason() {
+  const DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? base::error_words(errno) : windows_reason(error);
 }
 
 }  // namespace deckfetch::store

@@ -21,17 +21,18 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "store/file_failure.h"
+#include "base/system_message-win32.h"
 #include "store/names.h"
 #include "store/platform_names.h"
+#include "store/save.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {
 namespace {
 
+using base::under_wine;
 using tests::read_file;
 using tests::repeated;
-using tests::under_wine;
 using tests::WindowsFiles;
 
 // A temporary file at `path` that holds `bytes`, synced and still held.

@@ -1,5 +1,6 @@
 // store/temporary_file.h: the hidden file a download is written to, from its
-// creation until it has its name or is gone. Paths are UTF-8.
+// creation until it has its name or is gone, and the words for a failed file
+// call. Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +35,6 @@ bool sync_temporary(temporary_file& t);
 // its buffer; -1 when that cannot be told.
 std::int64_t stored_size(const temporary_file& t);
 
-// Whether the file open as `other` (open_for_reading()) holds the bytes of
-// `t`, read through the handle this run holds. False when `other` is `t`
-// itself, locked or not, or a file a run holds (held_by_a_run()).
-bool same_bytes(temporary_file& t, std::FILE* other);
-
 // Whether `a` and `b` are open on one file (device and inode; on Windows
 // volume and file ID); false when that cannot be told.
 bool same_file(std::FILE* a, std::FILE* b);
@@ -63,16 +59,16 @@ placement place_temporary(temporary_file& t, const std::string& path, const std:
 // Linux its name goes only while it still leads to `t`.
 void discard_temporary(temporary_file& t) noexcept;
 
-// Asks that the names just given in `folder` be made durable: an fsync, or on
-// EINVAL a syncfs, which need not reach a FUSE file system's disk; nothing on
-// Windows (place_temporary() did it). Throws failure "`doing`: reason".
-void sync_folder(const std::string& folder, const std::string& doing);
-
 // Removes the temporary file at `path` unless a run holds it or that cannot be
 // told; leaves what is no regular file.
 void remove_unless_held(const std::string& path) noexcept;
 
 // This process's number, to keep temporary names apart.
 unsigned long process_id();
+
+// Why the store's file call just made failed, in the system's words (on
+// Windows its text in the user's language and the error's number; the C
+// runtime's for its own failures). Call it before anything else can fail.
+std::string failure_reason();
 
 }  // namespace deckfetch::store

@@ -23,8 +23,6 @@ inline std::string repeated(const std::string& text, size_t times) {
   return out;
 }
 
-inline bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 // A folder of the test's own under the temporary folder, removed after it.
 class WindowsFiles : public ::testing::Test {
  protected:

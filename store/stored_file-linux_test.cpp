@@ -7,12 +7,17 @@
 #include <cstdio>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "tests/folder-posix.h"
 
 namespace deckfetch::store {
 namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
 
 using StoredFile = tests::Folder;
 
@@ -45,6 +50,12 @@ TEST_F(StoredFile, AFileWithAHardLinkHasOtherNames) {
   ASSERT_EQ(0, link(path.c_str(), (folder_ + "elsewhere.zip").c_str()));
   EXPECT_TRUE(has_other_names(file));
   std::fclose(file);
+}
+
+TEST_F(StoredFile, AFolderThatCannotBeSyncedIsAFailureInTheUsersWords) {
+  EXPECT_THAT([&] { sync_folder(folder_ + "absent/", "storing b.zip in absent"); },
+              ThrowsMessage<base::failure>(HasSubstr("storing b.zip in absent: No such file or directory")));
+  EXPECT_NO_THROW(sync_folder(folder_, "storing"));
 }
 
 }  // namespace
