@@ -10,7 +10,7 @@
 #include "app/catalogue.h"
 #include "app/harvest.h"
 #include "base/settings.h"
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::app {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/settings.h"
-#include "net/limits.h"
+#include "net/http.h"
 #include "store/store.h"
 
 namespace deckfetch::app {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::net {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::store {
 
