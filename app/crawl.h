@@ -9,7 +9,7 @@
 
 #include "app/catalogue.h"
 #include "app/harvest.h"
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::app {
 

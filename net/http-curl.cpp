@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <curl/curl.h>
 
@@ -15,10 +13,9 @@
 #include "base/messages.h"
 #include "net/content_length.h"
 #include "net/curl_reason.h"
+#include "net/exchange.h"
 #include "net/progress.h"
-#include "net/redirect.h"
 #include "net/request_address.h"
-#include "net/status.h"
 
 namespace deckfetch::net {
 
@@ -40,31 +37,27 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
 // ended after them because the body is not wanted. libcurl's own reading of
 // the length (the leading digits of the last header) never decides.
 struct response {
-  bool error_status_fails = false;
-  long status = 0;
+  bool download = false;
+  answer_head head;
   bool in_head = false;  // its status line came, its blank line has not
   std::int64_t head_bytes = 0;  // of its head, the status line's and those before it
   std::string last_line;  // of its head, as far as libcurl passed it on
-  std::string location;
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
-  std::vector<std::string> content_lengths;
-  std::optional<std::string> transfer_encoding;
-  std::optional<std::int64_t> length;  // the body's, when announced
-  bool redirect = false;  // ended: a redirect to follow
-  bool refused = false;  // ended: a status the request does not take
-  std::string refusal;  // ended: why the head frames no body that can be checked
+  body_plan plan;  // ended: a redirect to follow, or plan.refusal
 };
 
 // The sink, counting what it takes.
 struct counted_sink {
   const body_sink* sink;
   std::int64_t received = 0;
+  bool stopped = false;  // it took less than it was given
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* context) noexcept {
   auto* counted = static_cast<counted_sink*>(context);
   const size_t taken = counted->sink->write(data, size, count, counted->sink->context);
   counted->received += static_cast<std::int64_t>(taken);
+  counted->stopped = taken != size * count;
   return taken;
 }
 
@@ -91,27 +84,24 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
     // Counted as libcurl counts it, which checks its count only once a line is passed on.
     r->head_bytes += static_cast<std::int64_t>(line.size());
     if (r->head_bytes > largest_head) {
-      r->refusal = head_too_large();
+      r->plan.refusal = head_too_large();
       return 0;
     }
     if (!r->in_head && line.substr(0, 5) == "HTTP/") {
       r->in_head = true;
-      r->status = status_of(line);
-      r->location.clear();
+      r->head = {status_of(line), {}, {}, {}};
       r->has_location = false;
-      r->content_lengths.clear();
-      r->transfer_encoding.reset();
     } else if (!blank_line && !is_header_field(line)) {
-      r->refusal = no_header_field(line);
+      r->plan.refusal = no_header_field(line);
       return 0;
     } else if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
-      r->content_lengths.emplace_back(*length);
+      r->head.content_lengths.emplace_back(*length);
     } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
-      if (r->transfer_encoding)
-        r->transfer_encoding->append(", ");
+      if (r->head.transfer_encoding)
+        r->head.transfer_encoding->append(", ");
       else
-        r->transfer_encoding.emplace();
-      r->transfer_encoding->append(*coding);
+        r->head.transfer_encoding.emplace();
+      r->head.transfer_encoding->append(*coding);
     } else if (!r->has_location && line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
       r->has_location = true;
       std::string_view value = line.substr(name.size());
@@ -119,24 +109,13 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
       while (!value.empty() &&
              (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
         value.remove_suffix(1);
-      r->location.assign(value);
+      r->head.location.assign(value);
     }
     r->last_line.assign(line);
     if (blank_line) r->in_head = false;
-    if (blank_line && r->status >= 200) {
-      if (is_followed_redirect(r->status) && !r->location.empty()) {
-        r->redirect = true;
-        return 0;
-      }
-      if (r->error_status_fails && is_refused_status(r->status)) {
-        r->refused = true;
-        return 0;
-      }
-      announced_length announced =
-          body_length(r->status, r->content_lengths, r->transfer_encoding, r->error_status_fails);
-      r->length = announced.bytes;
-      r->refusal = std::move(announced.refusal);
-      if (!r->refusal.empty()) return 0;
+    if (blank_line && r->head.status >= 200) {
+      r->plan = plan_body(r->head, r->download);
+      if (r->plan.redirect || !r->plan.refusal.empty()) return 0;
     }
   } catch (...) {  // out of memory: the transfer ends, without a reason of its own
     return 0;
@@ -161,71 +140,64 @@ void start_http() {
 
 void stop_http() noexcept { curl_global_cleanup(); }
 
-long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
-              const body_sink& sink, const std::string& doing) {
-  const auto fail = [&](const std::string& why) {
-    // TRANSLATORS: a failed transfer: "fetching" or "downloading", the
-    // address, then why.
-    return base::failure(base::message("%s %s: %s", doing, address, why));
-  };
-  base::throw_if_interrupted(doing + " " + address);
-  progress shown = start_progress(request.progress_name, request.progress_where);
-  // The line is erased however the transfer ends.
-  const std::unique_ptr<progress, void (*)(progress*)> erase_line(&shown, [](progress* p) { end_progress(*p); });
+exchange_outcome exchange(const std::string& address, const get_request& request, const transfer_limits& limits,
+                          const body_sink& sink, progress& shown) {
+  exchange_outcome outcome;
+  // Each hop a request of its own, set up alike, so that libcurl follows
+  // nothing itself.
+  handle curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) {
+    outcome.failure = base::message("cannot start a libcurl transfer");
+    return outcome;
+  }
+  const std::string wire_address = request_address(address);
+  char buffer[CURL_ERROR_SIZE] = "";
+  response r;
+  r.download = request.error_status_fails;
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
+  if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
+  counted_sink counted{&sink};
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
 
-  std::string current = address;
-  for (long redirects = 0;; ++redirects) {
-    if (base::interrupting_signal()) throw fail(base::interruption());
-    // Each hop a request of its own, set up alike, so that libcurl follows
-    // nothing itself.
-    handle curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) throw fail(base::message("cannot start a libcurl transfer"));
-    const std::string wire_address = request_address(current);
-    char buffer[CURL_ERROR_SIZE] = "";
-    response r;
-    r.error_status_fails = request.error_status_fails;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
-    if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
-    counted_sink counted{&sink};
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
-
-    const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_WRITE_ERROR && sink.error && !sink.error->empty())
-      throw sink.error_is_whole ? base::failure(*sink.error) : fail(*sink.error);
-    if (r.refused) throw fail(refused_status(r.status));
-    if (!r.refusal.empty()) throw fail(r.refusal);
+  const CURLcode code = curl_easy_perform(c);
+  outcome.status = r.head.status;
+  outcome.length = r.plan.length;
+  outcome.received = counted.received;
+  outcome.sink_stopped = counted.stopped;
+  if (!r.plan.refusal.empty()) {
+    outcome.failure = r.plan.refusal;
+  } else if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head) {
     // libcurl ends a head at a line it cannot read (no colon, folded onto
     // the status line, a Content-Length it cannot parse) before it passes the
     // line on: the line before names where, libcurl's words what.
-    if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head)
-      throw fail(base::message("the answer's head cannot be read after \"%s\": %s",
-                               quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
-                               reason_for(c, code, buffer)));
-    if (!r.redirect) {
-      if ((code == CURLE_OK || code == CURLE_PARTIAL_FILE) && r.length && counted.received < *r.length)
-        throw fail(remaining_to_read(*r.length - counted.received));
-      if (code != CURLE_OK) throw fail(reason_for(c, code, buffer));
-      return r.status;
-    }
-    current = next_hop(current, r.location, redirects, limits.max_redirects, doing + " " + address);
+    outcome.failure =
+        base::message("the answer's head cannot be read after \"%s\": %s",
+                      quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
+                      reason_for(c, code, buffer));
+  } else if (r.plan.redirect) {
+    outcome.location = r.head.location;
+  } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && r.plan.length && counted.received < *r.plan.length)) {
+    // A body shorter than its length fails in our words (http_get).
+    outcome.failure = reason_for(c, code, buffer);
   }
+  return outcome;
 }
 
 }  // namespace deckfetch::net

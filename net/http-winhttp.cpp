@@ -11,16 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
 #include "base/utf16-win32.h"
 #include "net/content_length.h"
+#include "net/exchange.h"
 #include "net/progress.h"
 #include "net/proxy-winhttp.h"
 #include "net/redirect.h"
 #include "net/request_address.h"
-#include "net/status.h"
 #include "net/winhttp_error-winhttp.h"
 
 namespace deckfetch::net {
@@ -57,20 +56,14 @@ std::optional<std::string> header_text(HINTERNET request, DWORD query) {
   return header_bytes(value);
 }
 
-// The headers that frame the body, as the head holds them.
-struct framing_headers {
-  std::vector<std::string> lengths;  // Content-Length values
-  std::optional<std::string> coding;  // Transfer-Encoding values, joined
-};
-
-// Reads the framing headers of the head as received into `headers`; returns
+// Reads the framing headers of the head as received into `framing`; returns
 // why the head is refused, empty when it is not. WinHTTP's own number
 // (WINHTTP_QUERY_FLAG_NUMBER) is 32 bits and takes the leading digits of the
 // first header alone (Wine's reads "1e5" as 1), and WinHTTP reads a body no
 // further than that. Wine's WinHTTP ends the head at a line that is no
 // header field and reads the rest as body: its raw head then ends with that
 // line, without the blank line of a whole head.
-std::string read_head(HINTERNET request, framing_headers& headers) {
+std::string read_head(HINTERNET request, answer_head& framing) {
   DWORD size = 0;  // in bytes, with the terminating NUL
   WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
                       WINHTTP_NO_HEADER_INDEX);
@@ -88,13 +81,13 @@ std::string read_head(HINTERNET request, framing_headers& headers) {
       return base::message("the answer's head ends before the blank line that closes it");
     rest.remove_prefix(end + 2);
     if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
-      headers.lengths.emplace_back(*length);
+      framing.content_lengths.emplace_back(*length);
     } else if (const std::optional<std::string_view> value = header_value(line, "Transfer-Encoding")) {
-      if (headers.coding)
-        headers.coding->append(", ");
+      if (framing.transfer_encoding)
+        framing.transfer_encoding->append(", ");
       else
-        headers.coding.emplace();
-      headers.coding->append(*value);
+        framing.transfer_encoding.emplace();
+      framing.transfer_encoding->append(*value);
     }
   }
 }
@@ -187,43 +180,42 @@ DWORD outcome(async_state& state, BOOL started, ULONGLONG wait_ms) {
   }
 }
 
-// One request and response, without following redirects: the handles the
-// body is read through.
-struct exchange {
+// The handles of one request and response, without following redirects,
+// that the body is read through, and its head. They close in reverse
+// order, the request before its session.
+struct open_request {
   internet session{nullptr, &WinHttpCloseHandle};
   internet connection{nullptr, &WinHttpCloseHandle};
   request_handle get{nullptr, &close_request};
-  long status = 0;  // the DWORD of WINHTTP_QUERY_FLAG_NUMBER, as wide as a long on Windows
-  framing_headers framing;
-  std::string location;  // of a redirect
+  answer_head head;  // its status the DWORD of WINHTTP_QUERY_FLAG_NUMBER, as wide as a long on Windows
 };
 
-template <class Fail>
-exchange send_request(const std::string& address, const get_request& request, const transfer_limits& limits,
-                      const Fail& fail) {
+// Sends the request for `address` through `x` and reads its head; returns
+// why that failed, empty when it did not.
+std::string send_request(const std::string& address, const get_request& request, const transfer_limits& limits,
+                         open_request& x) {
   const std::wstring url = base::widen(request_address(address));
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
       static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) throw fail(winhttp_error_text(GetLastError()));
+  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return winhttp_error_text(GetLastError());
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-    throw fail(base::message("only http and https addresses are fetched"));
+    return base::message("only http and https addresses are fetched");
   const std::wstring scheme(parts.lpszScheme, parts.dwSchemeLength);
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                             std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
-  exchange x;
   const proxy_route route =
       route_for(url, scheme, host, scheme + L"://" + host + L":" + std::to_wstring(parts.nPort), limits);
-  if (base::interrupting_signal()) throw fail(base::interruption());
+  if (base::interrupting_signal()) return base::interruption();
   const bool named = route.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const std::wstring agent = base::widen(request.user_agent);
   x.session.reset(WinHttpOpen(
       agent.empty() ? nullptr : agent.c_str(), route.access, named ? route.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
       named && !route.bypass.empty() ? route.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-  if (!x.session) throw fail(winhttp_error_text(GetLastError()));
+  if (!x.session) return winhttp_error_text(GetLastError());
   // Windows 7 and 8 offer TLS 1.0 alone unless asked for more, and most
   // servers refuse it. A Windows that knows no TLS 1.3 refuses that flag,
   // one without its TLS update refuses 1.2 as well: then its default stays.
@@ -234,30 +226,30 @@ exchange send_request(const std::string& address, const get_request& request, co
   const int connect_ms = static_cast<int>(limits.connect_seconds * 1000);
   const int stall_ms = static_cast<int>(limits.stall_seconds * 1000);
   if (!WinHttpSetTimeouts(x.session.get(), connect_ms, connect_ms, stall_ms, stall_ms))
-    throw fail(winhttp_error_text(GetLastError()));
+    return winhttp_error_text(GetLastError());
 
   x.connection.reset(WinHttpConnect(x.session.get(), host.c_str(), parts.nPort, 0));
-  if (!x.connection) throw fail(winhttp_error_text(GetLastError()));
+  if (!x.connection) return winhttp_error_text(GetLastError());
   x.get.reset(new async_state);
   x.get->request = WinHttpOpenRequest(x.connection.get(), L"GET", path.c_str(), L"HTTP/1.0", WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
   const HINTERNET get = x.get->request;
-  if (!get || !x.get->completed || !x.get->closing) throw fail(winhttp_error_text(GetLastError()));
+  if (!get || !x.get->completed || !x.get->closing) return winhttp_error_text(GetLastError());
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(x.get.get());
   if (WinHttpSetStatusCallback(get, on_status,
                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
                                    WINHTTP_CALLBACK_FLAG_SECURE_FAILURE | WINHTTP_CALLBACK_FLAG_RESOLVE_NAME,
                                0) == WINHTTP_INVALID_STATUS_CALLBACK ||
       !WinHttpSetOption(get, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
-    throw fail(winhttp_error_text(GetLastError()));
-  // Redirects are followed by http_get() itself, the same way whatever the
+    return winhttp_error_text(GetLastError());
+  // Redirects are followed by http_get() (net/http.cpp), the same way whatever the
   // WinHTTP version: which statuses, how many, and how a relative Location
   // resolves.
   DWORD no_cookies = WINHTTP_DISABLE_COOKIES, never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   if (!WinHttpSetOption(get, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies) ||
       !WinHttpSetOption(get, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never))
-    throw fail(winhttp_error_text(GetLastError()));
+    return winhttp_error_text(GetLastError());
   // Credentials in http_proxy, as curl takes them; a string option's length
   // counts characters.
   if (named && !route.user.empty() &&
@@ -265,7 +257,7 @@ exchange send_request(const std::string& address, const get_request& request, co
                          static_cast<DWORD>(route.user.size())) ||
        !WinHttpSetOption(get, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(route.password.c_str()),
                          static_cast<DWORD>(route.password.size()))))
-    throw fail(winhttp_error_text(GetLastError()));
+    return winhttp_error_text(GetLastError());
   // WinHTTP's own time limits end these calls; the wait is only a backstop.
   const ULONGLONG backstop_ms = static_cast<ULONGLONG>(connect_ms) * 2 + static_cast<ULONGLONG>(stall_ms) + 5000;
   DWORD error =
@@ -273,34 +265,32 @@ exchange send_request(const std::string& address, const get_request& request, co
               backstop_ms);
   if (!error) error = outcome(*x.get, WinHttpReceiveResponse(get, nullptr), backstop_ms);
   if (error) {
-    if (base::interrupting_signal()) throw fail(base::interruption());
+    if (base::interrupting_signal()) return base::interruption();
     // In curl's words, which Wine's WinHTTP has none of. The name it looked
     // up tells a proxy from the server, whichever way the proxy was chosen:
     // a server in the bypass list, or one a script sends direct, has none.
     if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
       const std::wstring_view name = x.get->resolving;
-      throw fail(!name.empty() && name != host ? base::message("Could not resolve proxy: %s", base::narrow(name))
-                                               : base::message("Could not resolve host: %s", base::narrow(host)));
+      return !name.empty() && name != host ? base::message("Could not resolve proxy: %s", base::narrow(name))
+                                           : base::message("Could not resolve host: %s", base::narrow(host));
     }
     // No protocol in common: on Windows 7 TLS 1.2 needs switching on.
     if (error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
         (error == ERROR_WINHTTP_SECURE_FAILURE &&
          x.get->secure_failure == WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR))
-      throw fail(
-          base::message("%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
-                        "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
-                        winhttp_error_text(error)));
-    throw fail(winhttp_error_text(error));
+      return base::message(
+          "%s: the server and this Windows share no TLS version; TLS 1.2 is switched off "
+          "in this Windows, and Microsoft's update KB3140245 with its setting turns it on",
+          winhttp_error_text(error));
+    return winhttp_error_text(error);
   }
-  DWORD size = sizeof x.status;
+  DWORD size = sizeof x.head.status;
   WinHttpQueryHeaders(get, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                      &x.status, &size, WINHTTP_NO_HEADER_INDEX);
-  const std::string refusal = read_head(get, x.framing);
-  if (!refusal.empty()) throw fail(refusal);
-  if (is_followed_redirect(x.status)) {
-    x.location = header_text(get, WINHTTP_QUERY_LOCATION).value_or("");
-  }
-  return x;
+                      &x.head.status, &size, WINHTTP_NO_HEADER_INDEX);
+  std::string refusal = read_head(get, x.head);
+  if (!refusal.empty()) return refusal;
+  if (is_followed_redirect(x.head.status)) x.head.location = header_text(get, WINHTTP_QUERY_LOCATION).value_or("");
+  return {};
 }
 
 }  // namespace
@@ -313,33 +303,26 @@ void start_http() {
 
 void stop_http() noexcept {}
 
-long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
-              const body_sink& sink, const std::string& doing) {
-  base::throw_if_interrupted(doing + " " + address);
-  const auto fail = [&](const std::string& why) {
-    return base::failure(base::message("%s %s: %s", doing, address, why));
-  };
-
-  exchange x;
-  std::string current = address;
-  for (long redirects = 0;; ++redirects) {
-    // One hop closed before the next opens, its request before its session.
-    x.get.reset();
-    x.connection.reset();
-    x.session.reset();
-    x = send_request(current, request, limits, fail);
-    if (x.location.empty()) break;
-    current = next_hop(current, x.location, redirects, limits.max_redirects, doing + " " + address);
+exchange_outcome exchange(const std::string& address, const get_request& request, const transfer_limits& limits,
+                          const body_sink& sink, progress& shown) {
+  exchange_outcome out;
+  open_request x;
+  out.failure = send_request(address, request, limits, x);
+  out.status = x.head.status;
+  if (!out.failure.empty()) return out;
+  const body_plan plan = plan_body(x.head, request.error_status_fails);
+  if (plan.redirect) {
+    out.location = x.head.location;
+    return out;
   }
-  if (request.error_status_fails && is_refused_status(x.status)) throw fail(refused_status(x.status));
+  if (!plan.refusal.empty()) {
+    out.failure = plan.refusal;
+    return out;
+  }
   const HINTERNET get = x.get->request;
-  const announced_length framed =
-      body_length(static_cast<long>(x.status), x.framing.lengths, x.framing.coding, request.error_status_fails);
-  if (!framed.refusal.empty()) throw fail(framed.refusal);
-  const std::optional<std::int64_t> length = framed.bytes;
-
-  progress shown = start_progress(request.progress_name, request.progress_where);
-  std::int64_t received = 0;
+  const std::optional<std::int64_t> length = plan.length;
+  out.length = length;
+  std::int64_t& received = out.received;
   // The stall rule of libcurl, measured here: fewer bytes than the limit's
   // seconds (one a second) over that many seconds fail the transfer. Each
   // read waits no longer than the window has left.
@@ -351,8 +334,8 @@ long http_get(const std::string& address, const get_request& request, const tran
   std::int64_t window_bytes = 0;
   for (;;) {
     if (base::interrupting_signal()) {
-      end_progress(shown);
-      throw fail(base::interruption());
+      out.failure = base::interruption();
+      return out;
     }
     // The body ends at its length, as libcurl ends it: what comes after is no part of it.
     if (length && received >= *length) break;
@@ -361,8 +344,8 @@ long http_get(const std::string& address, const get_request& request, const tran
       window_start = now;
       window_bytes = received;
     } else if (now - window_start >= stall_ms) {
-      end_progress(shown);
-      throw fail(too_slow);
+      out.failure = too_slow;
+      return out;
     }
     // A wait for data that does not complete within what the window has
     // left is a stall; the destructors cancel it. Only what is there is read
@@ -379,24 +362,23 @@ long http_get(const std::string& address, const get_request& request, const tran
                       stall_ms - std::min(stall_ms, GetTickCount64() - window_start));
     }
     if (error) {
-      end_progress(shown);
-      if (base::interrupting_signal()) throw fail(base::interruption());
-      throw fail(error == ERROR_WINHTTP_TIMEOUT ? too_slow : winhttp_error_text(error));
+      if (base::interrupting_signal())
+        out.failure = base::interruption();
+      else
+        out.failure = error == ERROR_WINHTTP_TIMEOUT ? too_slow : winhttp_error_text(error);
+      return out;
     }
     const DWORD got = x.get->bytes;
     if (got == 0) break;
     if (sink.write(x.get->buffer.data(), 1, got, sink.context) != got) {
-      end_progress(shown);
-      if (sink.error && !sink.error->empty())
-        throw sink.error_is_whole ? base::failure(*sink.error) : fail(*sink.error);
-      throw fail(base::message("writing failed"));
+      out.sink_stopped = true;
+      out.failure = base::message("writing failed");
+      return out;
     }
     received += got;
     update_progress(shown, received, length.value_or(0));
   }
-  end_progress(shown);
-  if (length && received < *length) throw fail(remaining_to_read(*length - received));
-  return static_cast<long>(x.status);
+  return out;
 }
 
 }  // namespace deckfetch::net

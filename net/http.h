@@ -1,13 +1,26 @@
 // net/http.h: one HTTP GET, set up alike for pages and downloads, through
-// libcurl on Linux and WinHTTP on Windows.
+// libcurl on Linux and WinHTTP on Windows, and the bounds it keeps to.
 #pragma once
 
 #include <cstddef>
 #include <string>
-
-#include "net/limits.h"
+#include <string_view>
 
 namespace deckfetch::net {
+
+// The bounds on every page fetch and download: `connect_seconds` (30) to
+// resolve and connect (on Windows, to resolve and again to connect);
+// `stall_seconds` (60) at less than a byte a second; `max_redirects` (5)
+// followed.
+struct transfer_limits {
+  long connect_seconds = 30;
+  long stall_seconds = 60;
+  long max_redirects = 5;
+};
+
+// Whether `address` starts with "http://" or "https://", in any case: an
+// address the HTTP client fetches.
+bool is_http_address(std::string_view address);
 
 // Where the body goes as it arrives. `write` follows libcurl's write
 // callback: it returns `size * count` to go on, anything else to stop the

@@ -193,19 +193,6 @@ bool bypasses_proxy(std::string host, const std::string& no_proxy) {
   return false;
 }
 
-bool windows_has_automatic_proxy() { return IsWindows8Point1OrGreater(); }
-
-user_proxy_settings read_user_settings() {
-  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-  if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return {};
-  user_proxy_settings settings;
-  settings.auto_detect = config.fAutoDetect != FALSE;
-  settings.script = taken(config.lpszAutoConfigUrl);
-  settings.proxy = taken(config.lpszProxy);
-  settings.bypass = taken(config.lpszProxyBypass);
-  return settings;
-}
-
 WINHTTP_AUTOPROXY_OPTIONS script_options(const user_proxy_settings& settings) {
   WINHTTP_AUTOPROXY_OPTIONS options{};
   if (settings.auto_detect) {
@@ -228,6 +215,26 @@ std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings
   return options;
 }
 
+namespace {
+
+// Whether WinHTTP has WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: Windows 8.1 and later.
+bool windows_has_automatic_proxy() { return IsWindows8Point1OrGreater(); }
+
+// The current user's proxy settings; none when they cannot be read.
+user_proxy_settings read_user_settings() {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+  if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return {};
+  user_proxy_settings settings;
+  settings.auto_detect = config.fAutoDetect != FALSE;
+  settings.script = taken(config.lpszAutoConfigUrl);
+  settings.proxy = taken(config.lpszProxy);
+  settings.bypass = taken(config.lpszProxyBypass);
+  return settings;
+}
+
+// The route the proxy script of `settings` gives `url` within `limits`;
+// nothing when no script answers in time or the run is interrupted (the
+// lookup, on a thread of its own, is then left to end alone).
 std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
                                       const transfer_limits& limits) {
   // WinHttpGetProxyForUrl blocks, and detection on the network is bound by
@@ -251,6 +258,8 @@ std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const
     if (base::interrupting_signal() || GetTickCount64() >= end) return std::nullopt;
   return lookup->answer;
 }
+
+}  // namespace
 
 proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
                       const std::wstring& origin, const transfer_limits& limits) {

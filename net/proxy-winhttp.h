@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::net {
 
@@ -83,12 +83,6 @@ proxy_route environment_route(const std::wstring& scheme);
 // ("10.0.0.0/8") and IPv6 addresses, parted by commas or blanks.
 bool bypasses_proxy(std::string host, const std::string& no_proxy);
 
-// Whether WinHTTP has WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: Windows 8.1 and later.
-bool windows_has_automatic_proxy();
-
-// The current user's proxy settings; none when they cannot be read.
-user_proxy_settings read_user_settings();
-
 // What WinHttpGetProxyForUrl is asked for `settings`: detection (DHCP, DNS)
 // and their script's address as they say, never with the user's logon.
 // `settings` must outlive the result.
@@ -98,12 +92,6 @@ WINHTTP_AUTOPROXY_OPTIONS script_options(const user_proxy_settings& settings);
 // the user's own address alone, with their logon; nothing without such an
 // address (a server found by detection never gets the logon).
 std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings& settings);
-
-// The route the proxy script of `settings` gives `url` within `limits`;
-// nothing when no script answers in time or the run is interrupted (the
-// lookup, on a thread of its own, is then left to end alone).
-std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const std::wstring& url,
-                                      const transfer_limits& limits);
 
 // The route of a request for `url` to `host` at `origin` (scheme, host, port):
 // direct where no_proxy bypasses the variables' proxy, else choose_route()'s

@@ -5,7 +5,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "net/http_address.h"
+#include "net/http.h"
 
 namespace deckfetch::net {
 

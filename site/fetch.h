@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::site {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/limits.h"
+#include "net/http.h"
 #include "store/temporary_file.h"
 
 namespace deckfetch::store {

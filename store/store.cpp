@@ -7,7 +7,7 @@
 #include "base/console.h"
 #include "base/failure.h"
 #include "base/messages.h"
-#include "net/http_address.h"
+#include "net/http.h"
 #include "store/completion_line.h"
 #include "store/names.h"
 #include "store/pause.h"

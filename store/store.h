@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/limits.h"
+#include "net/http.h"
 
 namespace deckfetch::store {
 
