@@ -134,9 +134,10 @@ def function_name(head):
 
 
 def opened(head, names):
-    """What the brace after `head` opens: "scope" (a namespace or a struct,
-    whose members count) or "body" (skipped). The name it defines, if any,
-    goes into `names`."""
+    """What the brace after `head` opens: "scope" (a namespace, whose
+    members count), "members" (a struct's, where only a function with its
+    body defines a name: a data member is no definition of one) or "body"
+    (skipped). The name it defines, if any, goes into `names`."""
     head = without_decorations(head)
     if re.match(r"(inline\s+)?namespace\b|extern\s*\"\"", head):
         return "scope"
@@ -147,7 +148,7 @@ def opened(head, names):
     m = re.match(r"(typedef\s+)?(struct|class|union)\s+(\w+)", head)
     if m:
         names.add(m.group(3))
-        return "scope"
+        return "members"
     m = re.match(r"enum\s+((class|struct)\s+)?(\w+)", head)
     if m:
         names.add(m.group(3))
@@ -188,6 +189,7 @@ def defined_names(source):
     declaration alone, a call, nor anything in a comment or a string."""
     text, names = code_of(source)
     start, depth, i = 0, 0, 0
+    scopes = []
     while i < len(text):
         c = text[i]
         if c in "([":
@@ -195,12 +197,23 @@ def defined_names(source):
         elif c in ")]":
             depth = max(depth - 1, 0)
         elif depth == 0 and c == ";":
-            declared(text[start:i], names)
+            if not scopes or scopes[-1] != "members":
+                declared(text[start:i], names)
             start = i + 1
         elif depth == 0 and c == "}":
+            if scopes:
+                scopes.pop()
             start = i + 1
         elif depth == 0 and c == "{":
-            if opened(text[start:i], names) == "body":
+            head = text[start:i]
+            found = set()
+            kind = opened(head, found)
+            bare = without_decorations(head)
+            if not scopes or scopes[-1] != "members" or kind != "body" or re.match(r"enum\b", bare) or function_name(bare):
+                names |= found
+            if kind != "body":
+                scopes.append(kind)
+            else:
                 level = 0
                 while i < len(text):
                     level += {"{": 1, "}": -1}.get(text[i], 0)
@@ -384,6 +397,9 @@ class WhereToStartCheck(unittest.TestCase):
 namespace deckfetch::net {
 struct answer_head {
   int status = 0;
+  std::string failure{"a member"};
+  enum class kind { one, two };
+  int twice_status() const { return status * 2; }
 };
 enum class placement { placed, taken };
 using chunk = std::string_view;
@@ -409,7 +425,7 @@ void named(const std::string& text = "not_a_name() {") {}
 int main(int argc, char** argv) { return 0; }
 """
         self.assertEqual(defined_names(source),
-                         {"DECKFETCH_MACRO", "answer_head", "status", "placement", "chunk", "max_redirects",
+                         {"DECKFETCH_MACRO", "answer_head", "kind", "twice_status", "placement", "chunk", "max_redirects",
                           "statuses", "words", "on_status", "twice", "lambda", "named", "main"})
 
 
