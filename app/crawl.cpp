@@ -9,7 +9,7 @@
 #include "site/fetch.h"
 #include "site/rules.h"
 #include "store/leftovers.h"
-#include "store/platform_names.h"
+#include "store/names.h"
 
 namespace deckfetch::app {
 

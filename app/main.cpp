@@ -19,7 +19,7 @@
 #include "base/visible.h"
 #include "base/window.h"
 #include "net/http.h"
-#include "store/platform_names.h"
+#include "store/names.h"
 
 #if !defined(DECKFETCH_SITE_ADDRESS) || !defined(DECKFETCH_PLACEHOLDER_SITE_ADDRESS) || !defined(DECKFETCH_VERSION)
 #error "DECKFETCH_SITE_ADDRESS names the template site, DECKFETCH_VERSION the release; the build sets them"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "store/names.h"
-#include "store/platform_names.h"
 #include "store/temporary_file.h"
 
 namespace deckfetch::store {

@@ -5,7 +5,6 @@
 #include "base/failure.h"
 #include "base/messages.h"
 #include "base/utf8.h"
-#include "store/platform_names.h"
 
 namespace deckfetch::store {
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "store/platform_names.h"
 
 namespace deckfetch::store {
 namespace {
@@ -38,7 +37,7 @@ TEST(ExtensionOf, RejectsLinksWithoutSoftOrDot) {
   }
 }
 
-// What each platform's own rules change is in store/platform_names-*_test.cpp.
+// What each platform's own rules change is in store/names-*_test.cpp.
 TEST(FileName, KeepsTheTitleAndMakesItSafe) {
   struct row {
     std::string title, extension;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "store/long_path-win32.h"
-#include "store/platform_names.h"
+#include "store/names.h"
 #include "store/stored_file.h"
 #include "tests/windows_files-win32.h"
 

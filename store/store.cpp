@@ -11,7 +11,6 @@
 #include "store/completion_line.h"
 #include "store/names.h"
 #include "store/pause.h"
-#include "store/platform_names.h"
 #include "store/save.h"
 #include "store/stored_file.h"
 

@@ -11,7 +11,7 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "store/platform_names.h"
+#include "store/names.h"
 
 namespace deckfetch::store {
 

@@ -15,7 +15,7 @@
 #include "base/messages.h"
 #include "store/file_failure-win32.h"
 #include "store/long_path-win32.h"
-#include "store/platform_names.h"
+#include "store/names.h"
 #include "store/stream-win32.h"
 
 namespace deckfetch::store {

@@ -23,7 +23,6 @@
 #include "base/messages.h"
 #include "base/system_message-win32.h"
 #include "store/names.h"
-#include "store/platform_names.h"
 #include "store/save.h"
 #include "tests/windows_files-win32.h"
 

@@ -55,7 +55,7 @@ class Store(unittest.TestCase):
         r = run("2\n", "store")
         self.assertEqual(r.rc, 0, r.stderr)
         # 255 bytes: 83 characters, 249 bytes, and ".zip". Windows takes 255
-        # UTF-16 units (251 characters, store/platform_names-win32_test.cpp); Wine
+        # UTF-16 units (251 characters, store/names-win32_test.cpp); Wine
         # keeps a name to the 255 bytes of its Unix file system, and the
         # program measures names so there.
         long_name = "模板" * 41 + "模.zip"

@@ -12,7 +12,6 @@
 
 #include "base/failure.h"
 #include "store/names.h"
-#include "store/platform_names.h"
 #include "tests/fuzz/valid_utf8.h"
 
 using namespace deckfetch;

@@ -1,4 +1,4 @@
-#include "store/platform_names.h"
+#include "store/names.h"
 
 #include <filesystem>
 #include <set>
@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "base/system_message-win32.h"
-#include "store/names.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {

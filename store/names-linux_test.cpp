@@ -1,10 +1,8 @@
-#include "store/platform_names.h"
+#include "store/names.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "store/names.h"
 
 namespace deckfetch::store {
 namespace {

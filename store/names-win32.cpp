@@ -1,4 +1,4 @@
-#include "store/platform_names.h"
+#include "store/names.h"
 
 #include <string>
 #include <string_view>
@@ -6,7 +6,6 @@
 
 #include "base/system_message-win32.h"
 #include "base/utf16-win32.h"
-#include "store/names.h"
 
 namespace deckfetch::store {
 

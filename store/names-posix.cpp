@@ -1,4 +1,4 @@
-#include "store/platform_names.h"
+#include "store/names.h"
 
 namespace deckfetch::store {
 
