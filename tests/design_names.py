@@ -139,8 +139,9 @@ def opened(head, names):
     body defines a name: a data member is no definition of one) or "body"
     (skipped). The name it defines, if any, goes into `names`."""
     head = without_decorations(head)
-    if re.match(r"(inline\s+)?namespace\b|extern\s*\"\"", head):
+    if re.match(r"(inline\s+)?namespace\b|extern\s*\"\"\s*$", head):
         return "scope"
+    head = re.sub(r"^extern\s*\"\"\s*", "", head)
     name = assigned_name(head)
     if name:
         names.add(name)
@@ -408,6 +409,10 @@ constexpr std::array<int, 2> statuses{200, 203};
 const char* const words[] = {"{", "}"};
 std::int64_t body_length(std::string_view head);
 extern int declared_only;
+extern "C" void on_signal(int signal) { noted = signal; }
+extern "C" {
+int c_linkage(void) { return 0; }
+}
 [[nodiscard]] static BOOL CALLBACK on_status(HINTERNET request, DWORD_PTR context) noexcept {
   if (context) { const int local = 1; called_only(local); }
   return TRUE;
@@ -426,7 +431,7 @@ int main(int argc, char** argv) { return 0; }
 """
         self.assertEqual(defined_names(source),
                          {"DECKFETCH_MACRO", "answer_head", "kind", "twice_status", "placement", "chunk", "max_redirects",
-                          "statuses", "words", "on_status", "twice", "lambda", "named", "main"})
+                          "statuses", "words", "on_signal", "c_linkage", "on_status", "twice", "lambda", "named", "main"})
 
 
 if __name__ == "__main__":
