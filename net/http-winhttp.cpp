@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -319,6 +320,9 @@ exchange_outcome exchange(const std::string& address, const get_request& request
     out.failure = plan.refusal;
     return out;
   }
+  // The rate and the time left count from the body's first wait, not from
+  // the proxy lookup, the connection and the hops before it.
+  shown.started = std::chrono::steady_clock::now();
   const HINTERNET get = x.get->request;
   const std::optional<std::int64_t> length = plan.length;
   out.length = length;
