@@ -47,6 +47,7 @@ bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // starts no such sequence counts as one character of its own.
 size_t char_length(std::string_view text, size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return 1;
   const base::utf8_character c = base::utf8_at(text, pos);
   return lead >= 0xC2 && lead <= 0xF4 && c.run >= c.announced ? c.announced : 1;
 }
