@@ -22,8 +22,10 @@
 #include "base/failure.h"
 #include "base/messages.h"
 #include "base/system_message-win32.h"
+#include "store/long_path-win32.h"
 #include "store/names.h"
 #include "store/save.h"
+#include "store/stream-win32.h"
 #include "tests/windows_files-win32.h"
 
 namespace deckfetch::store {
@@ -56,6 +58,18 @@ bool same(temporary_file& t, const std::string& path) {
 bool write_file(const std::string& path, const std::string& bytes) {
   std::ofstream file(native_path(path), std::ios::binary);
   return static_cast<bool>(file << bytes);
+}
+
+// Moves the file `t` holds to `path` through its handle, as only its holder
+// can; false when that fails.
+bool move_held(temporary_file& t, const std::string& path) {
+  const std::wstring target = nt_path(long_path(path));
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  const size_t name_bytes = target.size() * sizeof(wchar_t);
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(handle_of(t.file), FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
 // A name the file system keeps in another form is never given, and nothing
@@ -153,6 +167,45 @@ TEST_F(WindowsFiles, TheTemporaryFileIsHeldWhileTheRunCompares) {
   EXPECT_EQ("(none)", read_file(temp));
 }
 
+// Something else stands under the temporary name once the download is done
+// (moved aside here by the run itself; under Wine a Unix program ignores the
+// sharing): the run's file gets no name, and what stands there stays.
+TEST_F(WindowsFiles, ATemporaryNameThatNoLongerLeadsToTheFileIsNeverPlaced) {
+  const std::string temp = root() + "/" + temporary_name(process_id(), 0);
+  const struct {
+    const char* what;
+    bool folder;
+  } cases[] = {{"another file", false}, {"a folder", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temporary_file t = held_temporary(temp, "downloaded");
+    ASSERT_NE(nullptr, t.file);
+    ASSERT_TRUE(move_held(t, root() + "/moved aside"));
+    if (c.folder)
+      ASSERT_TRUE(std::filesystem::create_directory(native_path(temp)));
+    else
+      ASSERT_TRUE(write_file(temp, "other bytes"));
+    try {
+      place_temporary(t, root() + "/a.zip", "storing a.zip in x");
+      ADD_FAILURE() << "placed";
+    } catch (const base::failure& e) {
+      EXPECT_EQ("storing a.zip in x: the unfinished file was replaced by another program", std::string(e.what()));
+    }
+    EXPECT_EQ("(none)", read_file(root() + "/a.zip"));
+    discard_temporary(t);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(root()))
+      left.insert(entry.path().filename().u8string());
+    EXPECT_EQ(std::set<std::string>{temporary_name(process_id(), 0)}, left);
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(native_path(temp)));
+    } else {
+      EXPECT_EQ("other bytes", read_file(temp));
+    }
+    std::filesystem::remove_all(native_path(temp));
+  }
+}
+
 TEST_F(WindowsFiles, NamingThroughTheHandleNeverReplaces) {
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);
@@ -213,7 +266,12 @@ TEST_F(WindowsFiles, AFailureOfTheCRuntimeIsNotSaidInAnEarlierCallsWords) {
   SetLastError(ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(sync_temporary(t));
   EXPECT_EQ(base::error_words(EBADF), failure_reason()) << "syncing";
+  // With its handle gone, nothing tells that the name still leads to the
+  // file: it is left to a later run's sweep.
+  const std::string path = t.path;
   discard_temporary(t);
+  EXPECT_EQ("", read_file(path));
+  remove_unless_held(path);
   EXPECT_TRUE(std::filesystem::is_empty(root()));
 }
 

@@ -52,11 +52,11 @@ enum class placement {
 
 // Gives the synced `t` the name `path`, never replacing a file there. Throws
 // failure "`doing`: reason" on other trouble, the file unnamed unless only
-// Windows' flush failed, and on Linux when a name does not lead to `t`.
+// Windows' flush failed, and when a name does not lead to `t`.
 placement place_temporary(temporary_file& t, const std::string& path, const std::string& doing);
 
-// Removes and closes whatever is left of `t`: nothing once it is placed. On
-// Linux its name goes only while it still leads to `t`.
+// Removes and closes whatever is left of `t`: nothing once it is placed. Its
+// name goes only while it still leads to `t`.
 void discard_temporary(temporary_file& t) noexcept;
 
 // Removes the temporary file at `path` unless a run holds it or that cannot be

@@ -388,52 +388,6 @@ class NamesThatLeadBack(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
-    def test_an_unfinished_file_swapped_by_another_program_is_never_stored_nor_marked(self):
-        # During the slow download another program of the user's replaces
-        # the .part with a file of its own, or with a link to a file outside
-        # the folder.
-        for what in ("another file", "a symbolic link to a file outside the folder"):
-            with self.subTest(what):
-                work = tempfile.mkdtemp(prefix="deckfetch-swap-")
-                try:
-                    root = os.path.join(work, "root")
-                    s = Session("3\n", "durable", root=root)
-                    outside = os.path.join(root, "outside.zip")
-                    with open(outside, "wb") as f:
-                        f.write(b"sixteen bytes!!!")
-                    try:
-                        deadline = time.monotonic() + 30
-                        while not (any(t.endswith("/2052/slow.zip") for t in s.site.arrived)
-                                   and [n for n in os.listdir(s.newnew) if n.endswith(".part")]):
-                            self.assertLess(time.monotonic(), deadline, "no slow download within 30 s")
-                            self.assertIsNone(s.proc.poll(), "the run ended before its slow download")
-                            time.sleep(0.05)
-                        time.sleep(0.5)   # its first part written, the rest 3 s away
-                        part = os.path.join(s.newnew, [n for n in os.listdir(s.newnew) if n.endswith(".part")][0])
-                        swapped = os.path.join(s.newnew, "swapped")
-                        if what == "another file":
-                            with open(swapped, "wb") as f:
-                                f.write(b"sixteen bytes!!!")
-                        else:
-                            os.symlink("../outside.zip", swapped)
-                        os.rename(swapped, part)
-                    finally:
-                        r = s.wait(timeout=60, look=False)
-                    self.assertEqual(r.rc, 1, r.stderr)
-                    self.assertEqual(r.stderr, "deckfetch: error: storing 乙方慢.zip in /newnew/: "
-                                               "the unfinished file was replaced by another program\n")
-                    self.assertEqual(completion_lines(r), [])
-                    # What the other program put there is left as it was.
-                    self.assertEqual(os.listdir(s.newnew), [os.path.basename(part)])
-                    self.assertEqual(os.path.islink(part), what != "another file")
-                    with open(outside, "rb") as f:
-                        self.assertEqual(f.read(), b"sixteen bytes!!!")
-                    self.assertEqual([a for a in os.listxattr(outside) if a.startswith("user.xdg")], [])
-                    self.assertEqual([a for a in os.listxattr(part, follow_symlinks=False)
-                                      if a.startswith("user.xdg")], [])
-                finally:
-                    shutil.rmtree(work, ignore_errors=True)
-
     def test_a_case_blind_folder_stores_a_title_of_the_temporary_form_elsewhere(self):
         # exFAT through FUSE: it compares names without regard to case, and
         # can neither rename without replacing nor link.

@@ -176,6 +176,60 @@ class Store(unittest.TestCase):
                         os.remove(outside)
                     shutil.rmtree(work, ignore_errors=True)
 
+    def test_an_unfinished_file_swapped_by_another_program_is_never_stored_nor_marked(self):
+        # While the download waits mid-body, another program of the user's
+        # replaces the .part with a file of its own, or with a link to a file
+        # outside the folder: under Wine a Unix program, which the sharing of
+        # the handle the run holds does not stop.
+        folder = stored_name("/newnew/", "\\newnew\\")
+        for what in ("another file", "a symbolic link to a file outside the folder"):
+            with self.subTest(what):
+                work = tempfile.mkdtemp(prefix="deckfetch-swap-")
+                s = harness.Session("8\n", "store", root=os.path.join(work, "root"))
+                outside = os.path.join(os.path.dirname(s.newnew), "outside.zip")   # in C:\ under Wine
+                try:
+                    with open(outside, "wb") as f:
+                        f.write(b"sixteen bytes!!!")
+                    try:
+                        begun = harness.wait_for(lambda: "swapped" in s.site.waiting or s.proc.poll() is not None)
+                        self.assertTrue(begun, "the download did not begin within 20 s")
+                        self.assertIsNone(s.proc.poll(), "the run ended before its download")
+                        parts = [n for n in os.listdir(s.newnew) if n.endswith(".part")]
+                        self.assertEqual(len(parts), 1, parts)
+                        part = os.path.join(s.newnew, parts[0])
+                        swapped = os.path.join(s.newnew, "swapped")
+                        if what == "another file":
+                            with open(swapped, "wb") as f:
+                                f.write(b"sixteen bytes!!!")
+                        else:
+                            os.symlink("../outside.zip", swapped)
+                        os.rename(swapped, part)
+                    finally:
+                        s.site.go_on("swapped")
+                        r = s.wait(timeout=60, look=False)
+                    self.assertEqual(r.rc, 1, r.stderr)
+                    self.assertEqual(r.stderr, harness.nl(f"deckfetch: error: storing 中途替换.zip in {folder}: "
+                                                          "the unfinished file was replaced by another program\n"))
+                    self.assertEqual([line for line in r.lines if "下载完毕" in line], [])
+                    # What the other program put there is left as it was, and
+                    # nothing takes the title's name.
+                    self.assertEqual(os.listdir(s.newnew), [os.path.basename(part)])
+                    self.assertEqual(os.path.islink(part), what != "another file")
+                    for name in (part, outside):
+                        with open(name, "rb") as f:
+                            self.assertEqual(f.read(), b"sixteen bytes!!!", name)
+                    if not WINDOWS:
+                        self.assertEqual([a for a in os.listxattr(outside) if a.startswith("user.xdg")], [])
+                        self.assertEqual([a for a in os.listxattr(part, follow_symlinks=False)
+                                          if a.startswith("user.xdg")], [])
+                finally:
+                    if s.proc.poll() is None:
+                        s.site.go_on("swapped")
+                        s.wait(timeout=60)
+                    if os.path.exists(outside):
+                        os.remove(outside)
+                    shutil.rmtree(work, ignore_errors=True)
+
     @unittest.skipIf(WINDOWS, "a folder that refuses files is made with /proc")
     def test_a_folder_that_refuses_the_file_is_named_with_the_file(self):
         # /newnew/ stands for /proc/self/, where no file can be made, root or not

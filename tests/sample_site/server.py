@@ -18,6 +18,9 @@ routes:
                                    sends one Location header for each
   {"drop_after": 1000, ...}        announce the whole body, send this much, hang up
   {"pause_after": 1000, "seconds": 2, ...}  send this much, wait, send the rest
+  {"pause_after": 1000, "until": "cue", "seconds": 60, ...}  send this much,
+                                   wait until the test calls go_on("cue")
+                                   (at most the seconds), send the rest
   {"rate": 4000000, ...}           send about this many bytes a second
   {"stall": true}                  read the request, never answer
   {"chunked": true, ...}           send the body chunked, with no length
@@ -148,6 +151,8 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.arrived = []  # targets, as soon as their request line is read
         self.arrival_times = []  # (time, target), as soon as it is read
         self.proxy_credentials = None  # "user:password" that the site, as a proxy, demands (Basic)
+        self.cues = {}  # name -> threading.Event, for routes with "until"
+        self.waiting = []  # the cues that answers have begun to wait for, in order
         self.lock = threading.Lock()
         self.log_path = log_path
         super().__init__((host, 0), Handler)
@@ -161,6 +166,14 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
     @property
     def port(self):
         return self.server_address[1]
+
+    def cue(self, name):
+        with self.lock:
+            return self.cues.setdefault(name, threading.Event())
+
+    def go_on(self, name):
+        """Lets the answers that wait for the cue `name` ("until") go on."""
+        self.cue(name).set()
 
     def record(self, entry):
         with self.lock:
@@ -258,7 +271,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send(status, body, headers, drop_after=route.get("drop_after"),
                   chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
                   seconds=route.get("seconds", 0), rate=route.get("rate"),
-                  length=not route.get("no_length", False))
+                  length=not route.get("no_length", False), until=route.get("until"))
 
     def send_as_written(self, route, body):
         """Sends the route's "head" lines and `body`, framed and cut as the
@@ -324,7 +337,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
     def send(self, status, body, headers, drop_after=None, chunked=False, pause_after=None,
-             seconds=0, rate=None, length=True):
+             seconds=0, rate=None, length=True, until=None):
         self.send_response(status)
         for name, value in headers.items():
             for one in value if isinstance(value, list) else [value]:
@@ -343,7 +356,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if pause_after is not None:
             self.wfile.write(body[:pause_after])
             self.wfile.flush()
-            time.sleep(seconds)
+            if until is None:
+                time.sleep(seconds)
+            else:
+                cue = self.server.cue(until)
+                with self.server.lock:
+                    self.server.waiting.append(until)
+                cue.wait(seconds)
             body = body[pause_after:]
         if rate:
             step = max(1, rate // 10)
