@@ -186,10 +186,18 @@ TEST(BodyLength, ChunksAloneFrameABodyBesideALength) {
       {"chunked", {}, std::nullopt, ""},
       {"Chunked", {}, std::nullopt, ""},
       {" chunked ", {"1e5"}, std::nullopt, ""},  // the chunks frame it, not the length
-      {"gzip, chunked", {}, std::nullopt, "the answer's Transfer-Encoding \"gzip, chunked\" is refused: only chunked is read"},
-      {"chunked, chunked", {}, std::nullopt,
+      {"gzip, chunked",
+       {},
+       std::nullopt,
+       "the answer's Transfer-Encoding \"gzip, chunked\" is refused: only chunked is read"},
+      {"chunked, chunked",
+       {},
+       std::nullopt,
        "the answer's Transfer-Encoding \"chunked, chunked\" is refused: only chunked is read"},
-      {"identity", {"10"}, std::nullopt, "the answer's Transfer-Encoding \"identity\" is refused: only chunked is read"},
+      {"identity",
+       {"10"},
+       std::nullopt,
+       "the answer's Transfer-Encoding \"identity\" is refused: only chunked is read"},
       {std::nullopt, {"10"}, 10, ""},
       {std::nullopt, {}, std::nullopt, ""},  // the connection's end frames it
   };

@@ -259,37 +259,38 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   if (!r.download && curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &came) == CURLE_OK) outcome.received = came;
   outcome.sink_stopped = counted.stopped;
   const bool bodyless = r.head.status == 204 || r.head.status == 304;
+  const auto after_last_line = [&](const std::string& why) {
+    const std::string_view last = std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"));
+    return base::message("the answer's head cannot be read after \"%s\": %s", quotable(last), why);
+  };
   if (!r.plan.refusal.empty()) {
     outcome.failure = r.plan.refusal;
   } else if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head) {
-    // libcurl ends a head at a line it cannot read (no colon, folded onto
-    // the status line, a Content-Length it cannot parse) before it passes the
-    // line on: the line before names where, libcurl's words what.
-    outcome.failure =
-        base::message("the answer's head cannot be read after \"%s\": %s",
-                      quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
-                      reason_for(c, code, buffer));
+    // libcurl ends a head at a line it cannot read (no colon, a Content-Length
+    // it cannot parse) before it passes the line on: the line before names
+    // where, libcurl's words what.
+    outcome.failure = after_last_line(reason_for(c, code, buffer));
   } else if (code == CURLE_BAD_FUNCTION_ARGUMENT && r.in_head) {
-    // libcurl's store of header fields refuses a folded line with no field
-    // before it to continue, before the line is passed on.
-    outcome.failure = base::message("the answer's head cannot be read after \"%s\": %s",
-                                    quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
-                                    base::message("the line after it is folded onto no header field"));
+    // So does its store of header fields, for a folded line with no field
+    // before it to continue.
+    outcome.failure = after_last_line(base::message("the line after it is folded onto no header field"));
   } else if (code == CURLE_OUT_OF_MEMORY && !r.judged && !r.plan.redirect) {
     // libcurl's buffer for one line of a head stops at its bound, and says no more.
     outcome.failure = head_line_too_large();
   } else if (r.plan.redirect) {
     outcome.location = r.head.location;
-  } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && r.plan.length && counted.received < *r.plan.length)) {
+  } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && r.plan.length && outcome.received < *r.plan.length)) {
     // A body shorter than its length fails in our words (http_get).
     outcome.failure = reason_for(c, code, buffer);
   } else if (!r.judged) {
     outcome.failure = base::message("the answer ended inside its head");
   } else if (secure && !r.plan.length && !r.head.transfer_encoding && !bodyless && !close_notify) {
     // Only the server's close_notify tells such a body's end from a cut.
-    outcome.failure = unwatched.empty() ? base::message("the TLS connection ended without the server's "
-                                                        "close_notify: the body, which has no length, may be cut short")
-                                        : unwatched;
+    outcome.failure = unwatched;
+    if (unwatched.empty())
+      outcome.failure = base::message(
+          "the TLS connection ended without the server's close_notify: the body, which has no length, may be cut "
+          "short");
   }
   return outcome;
 }

@@ -315,6 +315,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route.get("reset"):
             time.sleep(0.3)
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            # Closed here, before the server's own shutdown would send a FIN.
+            self.connection.close()
 
     def send_endless(self, status, headers):
         self.send_response(status)
