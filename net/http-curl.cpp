@@ -203,6 +203,7 @@ void stop_http() noexcept { curl_global_cleanup(); }
 exchange_outcome exchange(const std::string& address, const get_request& request, const transfer_limits& limits,
                           const body_sink& sink, progress& shown) {
   exchange_outcome outcome;
+  bool close_notify = false;  // outlives the handle, whose TLS context points here
   // Each hop a request of its own, set up alike, so that libcurl follows
   // nothing itself, on a connection of its own that ends with it.
   handle curl(curl_easy_init(), &curl_easy_cleanup);
@@ -242,7 +243,6 @@ exchange_outcome exchange(const std::string& address, const get_request& request
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   }
-  bool close_notify = false;
   const bool secure = wire_address.size() > 8 && curl_strnequal(wire_address.c_str(), "https://", 8);
   const std::string unwatched = secure ? watch_tls_end(c, &close_notify) : std::string();
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
