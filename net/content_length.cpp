@@ -14,6 +14,18 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::string_view without_line_end(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> content_length(std::string_view value) {
@@ -51,11 +63,12 @@ announced_length length_announced(const std::vector<std::string>& values) {
 }
 
 announced_length body_length(long status, const std::vector<std::string>& values,
-                             const std::optional<std::string>& transfer_encoding, bool download) {
+                             const std::optional<std::string>& transfer_encoding) {
   if (transfer_encoding) {
-    if (!download) return {};
-    return {std::nullopt, base::message("the answer's Transfer-Encoding \"%s\" is refused: a download is asked "
-                                        "for in HTTP/1.0, which has none",
+    if (lower_case(trimmed(*transfer_encoding)) == "chunked") return {};
+    // Another coding would be undone by the client or stored as it came, and
+    // one not ending in chunks ends only with the connection.
+    return {std::nullopt, base::message("the answer's Transfer-Encoding \"%s\" is refused: only chunked is read",
                                         quotable(*transfer_encoding))};
   }
   if (status == 204 || status == 304) return {};
@@ -87,13 +100,45 @@ bool is_header_field(std::string_view line) {
   return line.find_first_of(std::string_view("\0\r\n", 3), colon) == std::string_view::npos;
 }
 
+bool continues_field(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+std::string unfolded(std::string_view field, std::string_view line) {
+  field = without_line_end(field);
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+  line = without_line_end(line);
+  const size_t first = line.find_first_not_of(blanks);
+  line.remove_prefix(first == std::string_view::npos ? line.size() : first);
+  return std::string(field) + " " + std::string(line);
+}
+
 std::string no_header_field(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  return base::message("the answer's head holds a line that is no header field: \"%s\"", quotable(line));
+  return base::message("the answer's head holds a line that is no header field: \"%s\"",
+                       quotable(without_line_end(line)));
 }
 
 std::string head_too_large() {
   return base::message("the answer's head is larger than %s bytes", std::to_string(largest_head));
+}
+
+std::string head_line_too_large() {
+  return base::message("the answer's head is too large: one of its lines is longer than %s bytes",
+                       std::to_string(longest_head_line));
+}
+
+std::optional<std::string> unknown_coding(std::string_view content_encoding, const std::vector<std::string>& decoded) {
+  for (;;) {
+    const size_t comma = content_encoding.find(',');
+    const std::string coding(trimmed(content_encoding.substr(0, comma)));
+    bool known = coding.empty();
+    for (const std::string& name : decoded) known = known || lower_case(coding) == lower_case(name);
+    if (!known) return coding;
+    if (comma == std::string_view::npos) return std::nullopt;
+    content_encoding.remove_prefix(comma + 1);
+  }
+}
+
+std::string undecodable_coding(std::string_view coding) {
+  return base::message("the page's Content-Encoding \"%s\" is none the program decodes", quotable(coding));
 }
 
 std::optional<std::string_view> header_value(std::string_view line, std::string_view name) {
@@ -103,8 +148,7 @@ std::optional<std::string_view> header_value(std::string_view line, std::string_
     if (lower(line[i]) != lower(name[i])) return std::nullopt;
   }
   line.remove_prefix(name.size() + 1);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  return trimmed(line);
+  return trimmed(without_line_end(line));
 }
 
 }  // namespace deckfetch::net

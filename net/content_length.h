@@ -26,11 +26,11 @@ struct announced_length {
 announced_length length_announced(const std::vector<std::string>& values);
 
 // The length a final response with `status` frames its body by, from its
-// Content-Length `values` and its `transfer_encoding`: none beside a
-// Transfer-Encoding (refused when the request is a `download`) or for a
-// status without a body (204, 304); else length_announced().
+// Content-Length `values` and its `transfer_encoding`: none in chunks
+// ("chunked" alone; any other Transfer-Encoding is refused) or for a status
+// without a body (204, 304); else length_announced().
 announced_length body_length(long status, const std::vector<std::string>& values,
-                             const std::optional<std::string>& transfer_encoding, bool download);
+                             const std::optional<std::string>& transfer_encoding);
 
 // Why a body that ended `bytes` short of its length fails:
 // "transfer closed with <bytes> bytes remaining to read".
@@ -45,6 +45,15 @@ std::string quotable(std::string_view text);
 // colon, and a value without NUL, CR or LF. A folded line is none.
 bool is_header_field(std::string_view line);
 
+// Whether `line`, a line of a head after its status line, continues the
+// field before it (obs-fold): it starts with a blank (SP or HTAB).
+bool continues_field(std::string_view line);
+
+// `field` with its continuation `line` joined on as HTTP asks a client to
+// read an obs-fold: the line end and the blanks around it become one SP.
+// Both lose their line ends.
+std::string unfolded(std::string_view field, std::string_view line);
+
 // Why a head holding `line`, no header field, fails: "the answer's head holds
 // a line that is no header field: "<line>"".
 std::string no_header_field(std::string_view line);
@@ -53,6 +62,19 @@ std::string no_header_field(std::string_view line);
 // larger one fails: "the answer's head is larger than 307200 bytes".
 constexpr std::int64_t largest_head = 300 * 1024;
 std::string head_too_large();
+
+// The longest line libcurl reads in a head, and why a longer one fails:
+// "the answer's head is too large: one of its lines is longer than 102400 bytes".
+constexpr std::int64_t longest_head_line = 100 * 1024;
+std::string head_line_too_large();
+
+// The first coding named in `content_encoding` (Content-Encoding values
+// joined by ", ") that is none of `decoded`, in any case; empty when all are.
+std::optional<std::string> unknown_coding(std::string_view content_encoding, const std::vector<std::string>& decoded);
+
+// Why a page in `coding` fails: "the page's Content-Encoding "<coding>" is
+// none the program decodes".
+std::string undecodable_coding(std::string_view coding);
 
 // The value of the header line `line` (one line of a response's head, with
 // or without its line end) when it is a header named `name` (any case),

@@ -171,9 +171,95 @@ TEST(Quotable, LongTextIsCutOnAWholeCharacter) {
             no_header_field(ascii + ascii + "\r\n"));
   EXPECT_EQ("the answer's Content-Length \"" + std::string(200, '1') + "…\" is no length",
             length_announced({std::string(300, '1')}).refusal);
-  EXPECT_EQ(std::string("the answer's Transfer-Encoding \"") + ascii +
-                "…\" is refused: a download is asked for in HTTP/1.0, which has none",
-            body_length(200, {}, ascii + ascii, true).refusal);
+  EXPECT_EQ(std::string("the answer's Transfer-Encoding \"") + ascii + "…\" is refused: only chunked is read",
+            body_length(200, {}, ascii + ascii).refusal);
+}
+
+TEST(BodyLength, ChunksAloneFrameABodyBesideALength) {
+  struct row {
+    std::optional<std::string> transfer_encoding;
+    std::vector<std::string> lengths;
+    std::optional<std::int64_t> bytes;
+    const char* refusal;
+  };
+  const row rows[] = {
+      {"chunked", {}, std::nullopt, ""},
+      {"Chunked", {}, std::nullopt, ""},
+      {" chunked ", {"1e5"}, std::nullopt, ""},  // the chunks frame it, not the length
+      {"gzip, chunked",
+       {},
+       std::nullopt,
+       "the answer's Transfer-Encoding \"gzip, chunked\" is refused: only chunked is read"},
+      {"chunked, chunked",
+       {},
+       std::nullopt,
+       "the answer's Transfer-Encoding \"chunked, chunked\" is refused: only chunked is read"},
+      {"identity",
+       {"10"},
+       std::nullopt,
+       "the answer's Transfer-Encoding \"identity\" is refused: only chunked is read"},
+      {std::nullopt, {"10"}, 10, ""},
+      {std::nullopt, {}, std::nullopt, ""},  // the connection's end frames it
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.transfer_encoding.value_or("(none)"));
+    const announced_length announced = body_length(200, r.lengths, r.transfer_encoding);
+    EXPECT_EQ(r.bytes, announced.bytes);
+    EXPECT_EQ(r.refusal, announced.refusal);
+  }
+  EXPECT_EQ(std::nullopt, body_length(204, {"1e5"}, std::nullopt).bytes);
+  EXPECT_EQ("", body_length(304, {"1e5"}, std::nullopt).refusal);
+}
+
+TEST(Unfolded, AFoldedLineJoinsTheFieldWithOneBlank) {
+  struct row {
+    const char* field;
+    const char* line;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"X-A: b\r\n", " c\r\n", "X-A: b c"},
+      {"X-A: b \t\r\n", "\t \tc d\n", "X-A: b c d"},
+      {"Content-Length:\r\n", " 1000\r\n", "Content-Length: 1000"},
+      {"Content-Length: 1000", "\t000", "Content-Length: 1000 000"},
+      {"X-A: b", " \r\n", "X-A: b "},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_TRUE(continues_field(r.line));
+    EXPECT_EQ(r.expected, unfolded(r.field, r.line));
+    EXPECT_TRUE(is_header_field(unfolded(r.field, r.line)));
+  }
+  EXPECT_EQ("1000 000", header_value(unfolded("Content-Length: 1000", "\t000"), "Content-Length"));
+  EXPECT_EQ("the answer's Content-Length \"1000 000\" is no length", length_announced({"1000 000"}).refusal);
+  for (const char* line : {"X-A: b\r\n", "\r\n", "", ":x"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(continues_field(line));
+  }
+}
+
+TEST(UnknownCoding, NamesTheFirstCodingNotDecoded) {
+  const std::vector<std::string> decoded = {"identity", "gzip", "x-gzip", "deflate"};
+  struct row {
+    const char* content_encoding;
+    std::optional<std::string> expected;
+  };
+  const row rows[] = {
+      {"gzip", std::nullopt},
+      {"GZIP", std::nullopt},
+      {" x-gzip , deflate", std::nullopt},
+      {"", std::nullopt},
+      {"identity", std::nullopt},
+      {"compress", "compress"},
+      {"gzip, br", "br"},
+      {"gzip, x-unknown, compress", "x-unknown"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.content_encoding);
+    EXPECT_EQ(r.expected, unknown_coding(r.content_encoding, decoded));
+  }
+  EXPECT_EQ("the page's Content-Encoding \"compress\" is none the program decodes", undecodable_coding("compress"));
+  EXPECT_EQ("the answer's head is too large: one of its lines is longer than 102400 bytes", head_line_too_large());
 }
 
 }  // namespace

@@ -18,11 +18,14 @@ struct answer_head {
   std::string location;  // the first Location, of a redirect
   std::vector<std::string> content_lengths;  // in order
   std::optional<std::string> transfer_encoding;  // its values joined by ", "
+  std::optional<std::string> content_encoding;  // its values joined by ", "
+  std::optional<std::string> retry_after;  // the first, as given
 };
 
 // What becomes of the body of a final answer with `head` to a request that
 // is a `download` or not: a redirect to follow, as far as a length, or
-// `refusal` (a status it does not take, a length that cannot be read).
+// `refusal` (a status it does not take, a page the site refused, a framing
+// it does not read, a length that cannot be read).
 struct body_plan {
   bool redirect = false;
   std::optional<std::int64_t> length;

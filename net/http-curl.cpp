@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -16,6 +17,8 @@
 #include "net/exchange.h"
 #include "net/progress.h"
 #include "net/request_address.h"
+#include "net/status.h"
+#include "net/tls_end.h"
 
 namespace deckfetch::net {
 
@@ -37,48 +40,106 @@ int on_progress(void* context, curl_off_t total, curl_off_t received, curl_off_t
 // ended after them because the body is not wanted. libcurl's own reading of
 // the length (the leading digits of the last header) never decides.
 struct response {
+  CURL* curl = nullptr;
   bool download = false;
   answer_head head;
   bool in_head = false;  // its status line came, its blank line has not
+  bool judged = false;  // the final head was read to its blank line and judged
   std::int64_t head_bytes = 0;  // of its head, the status line's and those before it
   std::string last_line;  // of its head, as far as libcurl passed it on
+  std::string field;  // the header field being read, its folded lines joined on
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
+  bool has_retry_after = false;
   body_plan plan;  // ended: a redirect to follow, or plan.refusal
 };
 
-// The sink, counting what it takes.
+// The sink, counting what it takes; nothing reaches it before the head is judged.
 struct counted_sink {
   const body_sink* sink;
+  const response* head;
   std::int64_t received = 0;
   bool stopped = false;  // it took less than it was given
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* context) noexcept {
   auto* counted = static_cast<counted_sink*>(context);
+  if (!counted->head->judged) return 0;
   const size_t taken = counted->sink->write(data, size, count, counted->sink->context);
   counted->received += static_cast<std::int64_t>(taken);
   counted->stopped = taken != size * count;
   return taken;
 }
 
-long status_of(std::string_view line) {
-  const size_t blank = line.find(' ');
-  long status = 0;
-  for (size_t i = blank == std::string_view::npos ? line.size() : blank + 1;
-       i < line.size() && i < blank + 4 && line[i] >= '0' && line[i] <= '9'; ++i)
-    status = status * 10 + (line[i] - '0');
-  return status;
+void append_value(std::optional<std::string>& values, std::string_view value) {
+  if (values)
+    values->append(", ");
+  else
+    values.emplace();
+  values->append(value);
 }
 
-// Reads each header line of the response: a line that is no header field,
-// or a head past largest_head, ends the transfer. Once its headers are
+// Takes the whole header field `line` (its folded lines joined on) into
+// the head; false when it is none.
+bool take_field(response& r, std::string_view line) {
+  if (!is_header_field(line)) {
+    r.plan.refusal = no_header_field(line);
+    return false;
+  }
+  if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
+    r.head.content_lengths.emplace_back(*length);
+  } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
+    append_value(r.head.transfer_encoding, *coding);
+  } else if (const std::optional<std::string_view> content = header_value(line, "Content-Encoding")) {
+    append_value(r.head.content_encoding, *content);
+  } else if (const std::optional<std::string_view> retry = header_value(line, "Retry-After")) {
+    if (!r.has_retry_after) r.head.retry_after.emplace(*retry);
+    r.has_retry_after = true;
+  } else if (const std::optional<std::string_view> location = header_value(line, "Location")) {
+    if (!r.has_location) r.head.location.assign(*location);
+    r.has_location = true;
+  }
+  return true;
+}
+
+// The codings libcurl decodes a page from, as this libcurl was built.
+std::vector<std::string> decoded_codings() {
+  std::vector<std::string> names = {"identity", "none"};
+  const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+  const int features = version ? version->features : 0;
+  if (features & CURL_VERSION_LIBZ) names.insert(names.end(), {"gzip", "x-gzip", "deflate"});
+  if (features & CURL_VERSION_BROTLI) names.emplace_back("br");
+  if (features & CURL_VERSION_ZSTD) names.emplace_back("zstd");
+  return names;
+}
+
+// Judges the final head at its blank line; false when the transfer ends
+// there, before a byte of the body is read.
+bool judge_head(response& r) {
+  r.plan = plan_body(r.head, r.download);
+  if (r.plan.redirect || !r.plan.refusal.empty()) return false;
+  if (!r.download && r.head.content_encoding && r.head.status != 204 && r.head.status != 304) {
+    if (const std::optional<std::string> coding = unknown_coding(*r.head.content_encoding, decoded_codings())) {
+      r.plan.refusal = undecodable_coding(*coding);
+      return false;
+    }
+  }
+  r.judged = true;
+  return true;
+}
+
+// Reads each header line of the response. The status is the one libcurl
+// acts on (CURLINFO_RESPONSE_CODE, read from the status line before it is
+// passed on), and a status line the program reads otherwise ends the
+// transfer; so does a line that is no header field, once its folded lines
+// are joined on, or a head past largest_head. An interim answer (1xx but
+// 101) is read past, as libcurl reads it. Once the final headers are
 // complete, a redirect to follow, a status the request refuses, or a length
 // that is none, ends the transfer before a byte of the body is read: such a
 // body may never end, or end anywhere.
 size_t on_header(char* data, size_t size, size_t count, void* context) noexcept {
   const std::string_view line(data, size * count);
   auto* r = static_cast<response*>(context);
-  constexpr std::string_view name = "location:";
+  if (r->judged) return size * count;  // the trailer fields of a chunked body
   try {
     const bool blank_line = line == "\r\n" || line == "\n";
     // Counted as libcurl counts it, which checks its count only once a line is passed on.
@@ -87,35 +148,34 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
       r->plan.refusal = head_too_large();
       return 0;
     }
-    if (!r->in_head && line.substr(0, 5) == "HTTP/") {
+    if (!r->in_head) {
+      // libcurl passes a head's first line on only once it read a status from it.
+      long code = 0;
+      if (curl_easy_getinfo(r->curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) code = 0;
+      if (status_of(line) != std::optional<long>(code) || code < 100) {
+        r->plan.refusal = unreadable_status_line(line);
+        return 0;
+      }
       r->in_head = true;
-      r->head = {status_of(line), {}, {}, {}};
-      r->has_location = false;
-    } else if (!blank_line && !is_header_field(line)) {
-      r->plan.refusal = no_header_field(line);
-      return 0;
-    } else if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
-      r->head.content_lengths.emplace_back(*length);
-    } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
-      if (r->head.transfer_encoding)
-        r->head.transfer_encoding->append(", ");
-      else
-        r->head.transfer_encoding.emplace();
-      r->head.transfer_encoding->append(*coding);
-    } else if (!r->has_location && line.size() > name.size() && curl_strnequal(line.data(), name.data(), name.size())) {
-      r->has_location = true;
-      std::string_view value = line.substr(name.size());
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() &&
-             (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-      r->head.location.assign(value);
+      r->head = {};
+      r->head.status = code;
+      r->has_location = r->has_retry_after = false;
+      r->field.clear();
+    } else if (continues_field(line) && !blank_line) {
+      if (r->field.empty()) {
+        r->plan.refusal = no_header_field(line);
+        return 0;
+      }
+      r->field = unfolded(r->field, line);
+    } else {
+      if (!r->field.empty() && !take_field(*r, r->field)) return 0;
+      r->field.assign(blank_line ? std::string_view() : line);
     }
     r->last_line.assign(line);
-    if (blank_line) r->in_head = false;
-    if (blank_line && r->head.status >= 200) {
-      r->plan = plan_body(r->head, r->download);
-      if (r->plan.redirect || !r->plan.refusal.empty()) return 0;
+    if (blank_line) {
+      r->in_head = false;
+      const bool interim = r->head.status < 200 && r->head.status != 101;
+      if (!interim && !judge_head(*r)) return 0;
     }
   } catch (...) {  // out of memory: the transfer ends, without a reason of its own
     return 0;
@@ -143,8 +203,9 @@ void stop_http() noexcept { curl_global_cleanup(); }
 exchange_outcome exchange(const std::string& address, const get_request& request, const transfer_limits& limits,
                           const body_sink& sink, progress& shown) {
   exchange_outcome outcome;
+  bool close_notify = false;  // outlives the handle, whose TLS context points here
   // Each hop a request of its own, set up alike, so that libcurl follows
-  // nothing itself.
+  // nothing itself, on a connection of its own that ends with it.
   handle curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) {
     outcome.failure = base::message("cannot start a libcurl transfer");
@@ -153,10 +214,12 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   const std::string wire_address = request_address(address);
   char buffer[CURL_ERROR_SIZE] = "";
   response r;
+  r.curl = curl.get();
   r.download = request.error_status_fails;
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, wire_address.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -170,9 +233,21 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
   if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
+  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+      r.download ? nullptr : curl_slist_append(nullptr, "Accept-Encoding:"), &curl_slist_free_all);
+  if (r.download) {
+    curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  } else {
+    // A page is decoded from any coding libcurl knows, though none is asked
+    // for: the empty header keeps libcurl's Accept-Encoding off the wire.
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  }
+  const bool secure = wire_address.size() > 8 && curl_strnequal(wire_address.c_str(), "https://", 8);
+  const std::string unwatched = secure ? watch_tls_end(c, &close_notify) : std::string();
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &r);
-  counted_sink counted{&sink};
+  counted_sink counted{&sink, &r};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
 
@@ -180,22 +255,42 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   outcome.status = r.head.status;
   outcome.length = r.plan.length;
   outcome.received = counted.received;
+  curl_off_t came = 0;  // of the body, before a page is decoded
+  if (!r.download && curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &came) == CURLE_OK) outcome.received = came;
   outcome.sink_stopped = counted.stopped;
+  const bool bodyless = r.head.status == 204 || r.head.status == 304;
+  const auto after_last_line = [&](const std::string& why) {
+    const std::string_view last = std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"));
+    return base::message("the answer's head cannot be read after \"%s\": %s", quotable(last), why);
+  };
   if (!r.plan.refusal.empty()) {
     outcome.failure = r.plan.refusal;
   } else if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head) {
-    // libcurl ends a head at a line it cannot read (no colon, folded onto
-    // the status line, a Content-Length it cannot parse) before it passes the
-    // line on: the line before names where, libcurl's words what.
-    outcome.failure =
-        base::message("the answer's head cannot be read after \"%s\": %s",
-                      quotable(std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"))),
-                      reason_for(c, code, buffer));
+    // libcurl ends a head at a line it cannot read (no colon, a Content-Length
+    // it cannot parse) before it passes the line on: the line before names
+    // where, libcurl's words what.
+    outcome.failure = after_last_line(reason_for(c, code, buffer));
+  } else if (code == CURLE_BAD_FUNCTION_ARGUMENT && r.in_head) {
+    // So does its store of header fields, for a folded line with no field
+    // before it to continue.
+    outcome.failure = after_last_line(base::message("the line after it is folded onto no header field"));
+  } else if (code == CURLE_OUT_OF_MEMORY && !r.judged && !r.plan.redirect) {
+    // libcurl's buffer for one line of a head stops at its bound, and says no more.
+    outcome.failure = head_line_too_large();
   } else if (r.plan.redirect) {
     outcome.location = r.head.location;
-  } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && r.plan.length && counted.received < *r.plan.length)) {
+  } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && r.plan.length && outcome.received < *r.plan.length)) {
     // A body shorter than its length fails in our words (http_get).
     outcome.failure = reason_for(c, code, buffer);
+  } else if (!r.judged) {
+    outcome.failure = base::message("the answer ended inside its head");
+  } else if (secure && !r.plan.length && !r.head.transfer_encoding && !bodyless && !close_notify) {
+    // Only the server's close_notify tells such a body's end from a cut.
+    outcome.failure = unwatched;
+    if (unwatched.empty())
+      outcome.failure = base::message(
+          "the TLS connection ended without the server's close_notify: the body, which has no length, may be cut "
+          "short");
   }
   return outcome;
 }

@@ -35,7 +35,11 @@ body_plan plan_body(const answer_head& head, bool download) {
     plan.refusal = refused_status(head.status);
     return plan;
   }
-  announced_length announced = body_length(head.status, head.content_lengths, head.transfer_encoding, download);
+  if (!download && is_refused_page_status(head.status)) {
+    plan.refusal = refused_page(head.status, head.retry_after);
+    return plan;
+  }
+  announced_length announced = body_length(head.status, head.content_lengths, head.transfer_encoding);
   plan.length = announced.bytes;
   plan.refusal = std::move(announced.refusal);
   return plan;

@@ -42,20 +42,25 @@ void stop_http() noexcept;
 struct get_request {
   std::string user_agent;  // none sent when empty
   // A download: a final status but 200 and 203 fails it (net/status.h), and
-  // so does a Transfer-Encoding, which an answer to its HTTP/1.0 has none of.
+  // its body is stored as it came, never decoded. A page is decoded from the
+  // Content-Encoding it came in, and fails on the statuses of a site that
+  // turns it away (is_refused_page_status).
   bool error_status_fails = false;
   std::string progress_name;  // a progress line on a terminal when set
   std::string progress_where;  // where the run is, before the name
 };
 
-// GETs `address` into `sink` in an HTTP/1.0 request, following redirects as
-// net/redirect.h judges them. Throws failure "`doing` `address`: reason" past
-// `limits`, on interruption, on a failed transfer, on a head line that is no
-// header field, on a head past largest_head, on a Content-Length that
-// length_announced() refuses, on fewer bytes than it announced, and on what
-// a download refuses, and on a sink that stops it (its `*error` alone when
-// that is whole). A body is taken as far as its length. Returns the final
-// answer's status.
+// GETs `address` into `sink` in an HTTP/1.1 request of its own (a
+// connection of its own), following redirects as net/redirect.h judges them.
+// Throws failure "`doing` `address`: reason" past `limits`, on interruption,
+// on a failed transfer, on a head it does not read (a status line, a line
+// that is no header field, a head past largest_head), on a Content-Length
+// that length_announced() refuses, on fewer bytes than it announced, on a
+// chunked body without its last chunk, on an https body without a length
+// that ends without the server's close_notify, on what a download or a page
+// refuses, and on a sink that stops it (its `*error` alone when that is
+// whole). A body is taken as far as its length. Returns the final answer's
+// status.
 long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

@@ -3,17 +3,46 @@ stores nothing and leaves the folder as it was. The sample site sends each
 exactly as written (its "head" routes); each row is one run, one category of
 scenarios/answers with one template."""
 
+import gzip
+import json
+import os
+import shutil
+import tempfile
 import unittest
 
 import harness
 import server
-from harness import nl, run
+from harness import SITE, WINDOWS, nl, run
 from test_menu import listing
 
 S = "http://template-site.invalid/soft/2040/"
 EARLIER = {"早先.zip": b"stored by an earlier run"}
-REFUSED_CODING = "the answer's Transfer-Encoding \"%s\" is refused: a download is asked for in HTTP/1.0, " \
-                 "which has none"
+CUT_CHUNKS = "transfer closed with outstanding read data remaining"
+# The Windows program reads answers with WinHTTP until it moves to libcurl.
+WINHTTP = "the Windows program's WinHTTP reads the answer with its own rules (HTTP/1.0, its own head parser)"
+
+
+def templates_scenario(test, templates, listing_route=None):
+    """A scenario of its own, in a folder removed when `test` ends: category
+    1's listing page (answered by `listing_route` when given) linking one
+    detail page for each (title, download route) of `templates`, each linking
+    its download /soft/2040/<n>.zip. Returns its folder."""
+    folder = tempfile.mkdtemp(prefix="deckfetch-answers-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    links = "".join(f'<h2><a href="ppt/{n}.html" target="_blank">{title}</a></h2>\n'
+                    for n, (title, _) in enumerate(templates))
+    with open(os.path.join(folder, "listing.html"), "w", encoding="utf-8") as f:
+        f.write(f"<html><body>\n{links}</body></html>\n")
+    routes = {"/moban/jianjie//ppt_jianjie_1.html": dict({"page": "listing.html"}, **(listing_route or {}))}
+    for n, (title, download) in enumerate(templates):
+        with open(os.path.join(folder, f"detail-{n}.html"), "w", encoding="utf-8") as f:
+            f.write(f'<html><body>\n<h1>{title}</h1>\n<a href="{SITE}/soft/2040/{n}.zip" target="_blank"> '
+                    "第一PPT素材下载（网通电信双线） </a>\n</body></html>\n")
+        routes[f"/ppt/{n}.html"] = {"page": f"detail-{n}.html"}
+        routes[f"/soft/2040/{n}.zip"] = download
+    with open(os.path.join(folder, "site.json"), "w", encoding="utf-8") as f:
+        json.dump({"routes": routes}, f, ensure_ascii=False)
+    return folder
 
 
 def no_length(value):
@@ -28,12 +57,12 @@ class Answers(unittest.TestCase):
     def test_a_cut_or_misframed_download_stores_nothing(self):
         rows = [
             # category, slug, why the download fails
-            (1, "jianjie", REFUSED_CODING % "chunked"),  # cut after 1,200,000 of 2,000,000 bytes
-            (2, "danya", REFUSED_CODING % "chunked"),  # cut inside the first chunk
-            (3, "shangwu", REFUSED_CODING % "chunked"),  # cut after 16 whole chunks
-            (4, "yishu", REFUSED_CODING % "Chunked"),
-            (5, "katong", REFUSED_CODING % "chunked"),  # beside a Content-Length of 2,000,000
-            (6, "aiqing", REFUSED_CODING % "chunked"),  # a chunk size "zz"
+            (1, "jianjie", CUT_CHUNKS),  # cut after 1,200,000 of 2,000,000 bytes
+            (2, "danya", CUT_CHUNKS),  # cut inside the first chunk
+            (3, "shangwu", CUT_CHUNKS),  # cut after 16 whole chunks: no last chunk
+            (4, "yishu", CUT_CHUNKS),  # "Chunked"
+            (5, "katong", CUT_CHUNKS),  # beside a Content-Length of 2,000,000
+            (6, "aiqing", "Illegal or missing hexadecimal sequence in chunked-encoding"),  # a chunk size "zz"
             (7, "jianzhu", no_length("+100000")),
             (9, "shishang", "transfer closed with 50000 bytes remaining to read"),  # "100000, 100000"
             (10, "ziran", no_length("100000abc")),
@@ -45,15 +74,21 @@ class Answers(unittest.TestCase):
             (16, "jiaoyu", "The requested URL returned error: 206"),  # bytes 0-499/1000
             # a header line with a blank in its name, before a Content-Length of 2,000,000; 1,000 sent
             (19, "tiyu", no_field("X Bad : y")),
-            (20, "dangzheng", no_field("\t000")),  # "Content-Length: 1000" folded onto a second line
+            # "Content-Length: 1000" folded onto a second line, read unfolded
+            (20, "dangzheng", no_length("1000 000")),
             # a line without a colon after "Server: sample", before a Content-Length of 2,000,000; 1,000 sent:
             # libcurl reads no further than the line before
             (22, "lvyou", no_field("NoColonHere") if harness.WINDOWS else
              "the answer's head cannot be read after \"Server: sample\": Header without colon"),
             (23, "yixue", "the answer's head is larger than 307200 bytes"),  # 5,000 lines of 74 bytes
         ]
+        # What WinHTTP cannot tell (a chunked body cut short) or reads as it
+        # reads a folded line.
+        winhttp_rows = {"jianjie", "danya", "shangwu", "yishu", "katong", "aiqing", "dangzheng"}
         for number, slug, why in rows:
             with self.subTest(slug=slug):
+                if WINDOWS and slug in winhttp_rows:
+                    self.skipTest(WINHTTP)
                 r = run(f"{number}\n", "answers", preload=EARLIER, timeout=60)
                 self.assertEqual(r.rc, 1, r.stderr)
                 self.assertEqual(r.stderr, nl(f"deckfetch: error: downloading {S}{slug}.zip: {why}\n"))
@@ -66,10 +101,8 @@ class Answers(unittest.TestCase):
         self.assertEqual(r.rc, 0, r.stderr)
         self.assertEqual(r.lines, [listing("moban", "gudian"), f"['{S}gudian.zip'] <重复长度>下载完毕", "1"])
         self.assertEqual(r.files, dict(EARLIER, **{"重复长度.zip": server.generated_bytes(100000, 108)}))
-        # pages and downloads alike: an answer to HTTP/1.0 comes in no chunks
-        self.assertEqual([(q["version"], q["path"]) for q in r.requests],
-                         [("HTTP/1.0", "/moban/gudian//ppt_gudian_1.html")] * 2 +
-                         [("HTTP/1.0", "/ppt/gudian.html"), ("HTTP/1.0", "/soft/2040/gudian.zip")])
+        self.assertEqual([q["path"] for q in r.requests], ["/moban/gudian//ppt_gudian_1.html"] * 2 +
+                         ["/ppt/gudian.html", "/soft/2040/gudian.zip"])
 
     def test_a_body_longer_than_its_length_is_stored_as_far_as_its_length(self):
         # 3,000 bytes after a Content-Length of 1,000: the file is the first 1,000.
@@ -89,6 +122,120 @@ class Answers(unittest.TestCase):
         self.assertEqual(r.rc, 1, r.stderr)
         self.assertEqual(r.stderr, nl(f"deckfetch: error: fetching {page}: {no_length('1e5')}\n"))
         self.assertEqual(r.files, EARLIER)
+
+    @unittest.skipIf(WINDOWS, WINHTTP)
+    def test_a_download_whose_head_is_not_read_alike_stores_nothing(self):
+        def status_line(line):
+            return f"the answer's status line \"{line}\" cannot be read"
+
+        rows = []
+        # libcurl reads the code after any run of blanks, tabs, form feeds and
+        # carriage returns; HTTP has one blank there.
+        for between in ("  ", " \t", " \f", " \r"):
+            rows += [
+                ([f"HTTP/1.1{between}404 Not Found", "Content-Length: 1000"], {}, status_line(f"HTTP/1.1{between}404 Not Found")),
+                ([f"HTTP/1.1{between}206 Partial Content", "Content-Range: bytes 0-499/1000", "Content-Length: 500"],
+                 {"bytes": 500}, status_line(f"HTTP/1.1{between}206 Partial Content")),
+                ([f"HTTP/1.1{between}200 OK", "Content-Length: 1e5"], {"bytes": 50000},
+                 status_line(f"HTTP/1.1{between}200 OK")),
+                ([f"HTTP/1.1{between}302 Found", "Location: /soft/2040/moved.zip", "Content-Length: 0"], {"bytes": 0},
+                 status_line(f"HTTP/1.1{between}302 Found")),
+            ]
+        rows += [
+            # a tab for the blank, which libcurl refuses by itself
+            (["HTTP/1.1\t404 Not Found", "Content-Length: 1000"], {}, "Unsupported HTTP version in response"),
+            (["http/1.1 404 Not Found", "Content-Length: 1000"], {}, status_line("http/1.1 404 Not Found")),
+            # one line past libcurl's bound for a line, which it calls "Out of memory"
+            (["HTTP/1.1 200 OK", "X-Long: " + "x" * 102400, "Content-Length: 1000"], {},
+             "the answer's head is too large: one of its lines is longer than 102400 bytes"),
+            (["HTTP/1.1 200 OK", "Transfer-Encoding: gzip, chunked"], {"chunks": 1000},
+             "the answer's Transfer-Encoding \"gzip, chunked\" is refused: only chunked is read"),
+            (["HTTP/1.1 200 OK", " X-Folded: onto the status line", "Content-Length: 1000"], {},
+             "the answer's head cannot be read after \"HTTP/1.1 200 OK\": the line after it is folded onto no "
+             "header field"),
+            (["HTTP/1.1 101 Switching Protocols", "Upgrade: x"], {}, "The requested URL returned error: 101"),
+        ]
+        for head, body, why in rows:
+            with self.subTest(head=head[:2]):
+                route = dict({"head": head, "bytes": 1000, "seed": 130}, **body)
+                r = run("1\n", templates_scenario(self, [("回答", route)]), preload=EARLIER, timeout=60)
+                self.assertEqual(r.rc, 1, r.stderr)
+                self.assertEqual(r.stderr, f"deckfetch: error: downloading {S}0.zip: {why}\n")
+                self.assertEqual(r.files, EARLIER)
+                self.assertNotIn("/soft/2040/moved.zip", [q["path"] for q in r.requests])
+
+    @unittest.skipIf(WINDOWS, WINHTTP)
+    def test_what_http_allows_is_read(self):
+        body = server.generated_bytes(3000, 131)
+        packed = gzip.compress(body, mtime=0)
+        templates = [
+            # a folded line, its fold read as a blank
+            ("折叠", {"head": ["HTTP/1.1 200 OK", "X-Folded: a", " b", "\tc", "Content-Length: 3000"]}),
+            ("无原因", {"head": ["HTTP/1.1 200", "Content-Length: 3000"]}),
+            ("临时回答", {"head": ["HTTP/1.1 100 Continue", "", "HTTP/1.1 103 Early Hints",
+                                  "Link: </a.css>; rel=preload", "", "HTTP/1.1 200 OK", "Content-Length: 3000"]}),
+            ("尾部字段", {"head": ["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"], "chunks": 1000,
+                       "trailer": ["X-Checksum: 1"]}),
+            # a download is stored as it came, never decoded
+            ("压缩", {"head": ["HTTP/1.1 200 OK", "Content-Encoding: gzip", f"Content-Length: {len(packed)}"],
+                     "gzip": True}),
+        ]
+        for _, route in templates:
+            route.update(bytes=3000, seed=131)
+        # the pages in gzip, though no one asked for it
+        folder = templates_scenario(self, templates, {"gzip": True})
+        with open(os.path.join(folder, "site.json"), encoding="utf-8") as f:
+            scenario = json.load(f)
+        for path, route in scenario["routes"].items():
+            if path.startswith("/ppt/"):
+                route["gzip"] = True
+        with open(os.path.join(folder, "site.json"), "w", encoding="utf-8") as f:
+            json.dump(scenario, f, ensure_ascii=False)
+
+        r = run("1\n", folder, timeout=120)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.lines, [listing("moban", "jianjie")] +
+                         [f"['{S}{n}.zip'] <{title}>下载完毕" for n, (title, _) in enumerate(templates)] + ["1"])
+        self.assertEqual(r.files, {"折叠.zip": body, "无原因.zip": body, "临时回答.zip": body, "尾部字段.zip": body,
+                                   "压缩.zip": packed})
+        # HTTP/1.1, each request as curl sends it: no Accept-Encoding, no Connection
+        for q in r.requests:
+            with self.subTest(path=q["path"]):
+                self.assertEqual(q["version"], "HTTP/1.1")
+                names = [name.lower() for name, _ in q["headers"]]
+                self.assertNotIn("accept-encoding", names)
+                self.assertNotIn("connection", names)
+                self.assertNotIn("te", names)
+
+    def test_a_page_the_site_refuses_ends_the_run(self):
+        later = "; a later run counts the downloads already stored as stored"
+        date = "Wed, 21 Oct 2015 07:28:00 GMT"
+        rows = [
+            # the listing page's head, why it fails, whether WinHTTP reads it so
+            (["HTTP/1.1 429 Too Many Requests", "Retry-After: 120"],
+             f"the site answered with status 429 instead of the page, asking to retry after \"120\"{later}", False),
+            (["HTTP/1.1 503 Service Unavailable", f"Retry-After: {date}"],
+             f"the site answered with status 503 instead of the page, asking to retry after \"{date}\"{later}", False),
+            (["HTTP/1.1 500 Internal Server Error"], f"the site answered with status 500 instead of the page{later}", True),
+            (["HTTP/1.1 426 Upgrade Required", "Upgrade: HTTP/2.0"],
+             f"the site answered with status 426 instead of the page{later}", True),
+            (["HTTP/1.1 505 HTTP Version Not Supported"],
+             f"the site answered with status 505 instead of the page{later}", True),
+            (["HTTP/1.1 200 OK", "Content-Encoding: compress"],
+             "the page's Content-Encoding \"compress\" is none the program decodes", False),
+        ]
+        page = listing("moban", "jianjie")
+        for head, why, winhttp_reads in rows:
+            with self.subTest(head=head[0]):
+                if WINDOWS and not winhttp_reads:
+                    self.skipTest(WINHTTP)
+                # the listing page after the head, to the connection's end
+                folder = templates_scenario(self, [("回答", {"bytes": 1000})], {"head": head})
+                r = run("1\n", folder, preload=EARLIER, timeout=60)
+                self.assertEqual(r.rc, 1, r.stderr)
+                self.assertEqual(r.stderr, nl(f"deckfetch: error: fetching {page}: {why}\n"))
+                self.assertEqual(r.lines, [])
+                self.assertEqual(r.files, EARLIER)
 
 
 if __name__ == "__main__":

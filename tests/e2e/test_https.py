@@ -25,6 +25,8 @@ class Https(unittest.TestCase):
             ("5\n", "升级跳转", {}),                      # http redirected to https
             ("6\n", "降级跳转", {}),                      # https redirected to http
             ("7\n", "代理隧道", {"https_proxy": True}),   # through an https proxy
+            ("8\n", "无长度", {}),                       # no length, close_notify before the end
+            ("10\n", "分块安全", {}),                    # in chunks
         ]
         for answer, title, options in cases:
             with self.subTest(title=title):
@@ -51,6 +53,17 @@ class Https(unittest.TestCase):
                 self.assertRegex(r.stderr, f"^deckfetch: error: downloading {link}: .*{why}.*\n$")
                 self.assertEqual(r.files, {})   # nothing stored, no temporary file left
                 self.assertNotIn("/soft/2040/ok.zip", [q["path"] for q in r.requests])
+
+    def test_a_body_without_length_cut_under_tls_stores_nothing(self):
+        # The server ends the TCP connection with no close_notify before it:
+        # as a connection cut short would end.
+        r = run("9\n", "tls", tls_side=True)
+        self.assertEqual(r.rc, 1, r.stderr)
+        link = f"https://{host('valid')}:[0-9]+/soft/2040/cut.zip"
+        self.assertRegex(r.stderr, f"^deckfetch: error: downloading {link}: the TLS connection ended without the "
+                                   "server's close_notify: the body, which has no length, may be cut short\n$")
+        self.assertEqual(r.files, {})
+        self.assertIn("/soft/2040/cut.zip", [q["path"] for q in r.requests])
 
 
 if __name__ == "__main__":

@@ -70,11 +70,20 @@ ROWS = [
     ("a download cut short", "9\n", "answers", nothing,
      f"无法下载 {S}2040/shishang.zip：传输中断，还有 50000 字节未收到",
      f"downloading {S}2040/shishang.zip: transfer closed with 50000 bytes remaining to read", 1, "both"),
-    ("a download in chunks", "1\n", "answers", nothing,
-     f"无法下载 {S}2040/jianjie.zip：服务器应答带有 Transfer-Encoding “chunked”，已拒绝："
-     "下载使用 HTTP/1.0 请求，应答中不应有此头部",
-     f"downloading {S}2040/jianjie.zip: the answer's Transfer-Encoding \"chunked\" is refused: "
-     "a download is asked for in HTTP/1.0, which has none", 1, "both"),
+    # WinHTTP ends a chunked body cut short as it ends a whole one.
+    ("a download in chunks cut short", "1\n", "answers", nothing,
+     f"无法下载 {S}2040/jianjie.zip：传输中断，数据没有收完",
+     f"downloading {S}2040/jianjie.zip: transfer closed with outstanding read data remaining", 1, "linux"),
+    # WinHTTP reads the status line by its own rules, and no Retry-After.
+    ("a status line read otherwise", "24\n", "answers", nothing,
+     f"无法下载 {S}2040/qiche.zip：无法识别服务器应答的状态行“HTTP/1.1  404 Not Found”",
+     f"downloading {S}2040/qiche.zip: the answer's status line \"HTTP/1.1  404 Not Found\" cannot be read", 1,
+     "linux"),
+    ("a page the site turns away", "25\n", "answers", nothing,
+     f"无法下载网页 {listing('moban', 'gongye')}：网站没有返回网页，而是返回了状态 429，要求在“120”之后重试；"
+     "以后再次运行时，已下载的文件会被认作已存储",
+     f"fetching {listing('moban', 'gongye')}: the site answered with status 429 instead of the page, asking to "
+     "retry after \"120\"; a later run counts the downloads already stored as stored", 1, "linux"),
     ("a length that is none", "7\n", "answers", nothing,
      f"无法下载 {S}2040/jianzhu.zip：服务器应答的 Content-Length “+100000”不是有效的长度",
      f"downloading {S}2040/jianzhu.zip: the answer's Content-Length \"+100000\" is no length", 1, "both"),

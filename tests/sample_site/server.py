@@ -26,6 +26,11 @@ routes:
   {"chunked": true, ...}           send the body chunked, with no length
   {"no_length": true, ...}         send no Content-Length: the body ends
                                    with the connection
+  {"close_notify": false, ...}     over TLS, end the connection with no
+                                   close_notify before it (by default, one)
+  {"gzip": true, ...}              the body compressed with gzip, sent with
+                                   "Content-Encoding: gzip" (a "head" route
+                                   writes that line itself, or not)
   {"endless": true, ...}           a chunked body that never ends (until the
                                    client hangs up, or two minutes)
   {"cookie": "n=v; Path=/", ...}   set this cookie
@@ -38,11 +43,14 @@ routes:
     "chunks": 65536                the body in chunks of this many bytes,
                                    then the last chunk
     "chunk_size": "zz"             each chunk's size line written as this
+    "trailer": ["X-Sum: 1"]        these fields after the last chunk
     "cut_after": 1200000           the connection closed after this many
                                    bytes of the body (counted inside the
                                    chunks): no last chunk
     "repeat": ["X-A: b", 5000]     after the lines, this line that many
                                    times: a head of any size
+    "reset": true                  the connection reset (TCP RST) once what
+                                   was sent had a moment to arrive
 
 Paths with no route get a GBK error page with status 404. The server also
 answers requests in absolute form ("GET http://host/path"), as a forward
@@ -59,6 +67,7 @@ its HTTP version, its headers, and when it arrived and when its answer was done.
 import argparse
 import base64
 import fnmatch
+import gzip
 import http.server
 import json
 import os
@@ -67,6 +76,7 @@ import select
 import socket
 import socketserver
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -185,12 +195,26 @@ class Site(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    bare_close = False
 
     def setup(self):
         if isinstance(self.request, ssl.SSLSocket):
             self.request.settimeout(30)
             self.request.do_handshake()
         super().setup()
+
+    def finish(self):
+        super().finish()
+        if not isinstance(self.request, ssl.SSLSocket):
+            return
+        try:
+            if self.bare_close:
+                # The TCP connection ends under TLS, as a cut one does.
+                socket.socket(fileno=os.dup(self.request.fileno())).shutdown(socket.SHUT_RDWR)
+            else:
+                self.request.unwrap()   # close_notify, then the TCP end
+        except OSError:
+            pass
 
     def log_message(self, *args):
         pass
@@ -249,6 +273,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = body_of(route, folder, self.server.substitutions)
         headers = {"Content-Type": route.get("type", "text/html; charset=gb2312"
                                                if "page" in route else "application/octet-stream")}
+        if route.get("gzip"):
+            body = gzip.compress(body, mtime=0)
+            if "head" not in route:
+                headers["Content-Encoding"] = "gzip"
         if "cookie" in route:
             headers["Set-Cookie"] = route["cookie"]
         status = route.get("status", 200)
@@ -268,6 +296,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_stream(status, headers, route["stream"], route.get("seed", 0), route.get("drop_after"),
                              route.get("chunked", False))
             return
+        if route.get("close_notify") is False and isinstance(self.connection, ssl.SSLSocket):
+            self.bare_close = True
         self.send(status, body, headers, drop_after=route.get("drop_after"),
                   chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
                   seconds=route.get("seconds", 0), rate=route.get("rate"),
@@ -292,8 +322,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 size_line = route.get("chunk_size", "%x" % len(whole)).encode("latin-1")
                 self.wfile.write(size_line + b"\r\n" + piece + (b"\r\n" if piece == whole else b""))
             if cut is None:
-                self.wfile.write(b"0\r\n\r\n")
+                trailer = "".join(line + "\r\n" for line in route.get("trailer", []))
+                self.wfile.write(b"0\r\n" + trailer.encode("latin-1") + b"\r\n")
         self.wfile.flush()
+        if route.get("reset"):
+            time.sleep(0.3)
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            # Closed here, before the server's own shutdown would send a FIN.
+            self.connection.close()
 
     def send_endless(self, status, headers):
         self.send_response(status)
