@@ -48,8 +48,7 @@ class Answers(unittest.TestCase):
             (20, "dangzheng", no_field("\t000")),  # "Content-Length: 1000" folded onto a second line
             # a line without a colon after "Server: sample", before a Content-Length of 2,000,000; 1,000 sent:
             # libcurl reads no further than the line before
-            (22, "lvyou", no_field("NoColonHere") if harness.WINDOWS else
-             "the answer's head cannot be read after \"Server: sample\": Header without colon"),
+            (22, "lvyou", "the answer's head cannot be read after \"Server: sample\": Header without colon"),
             (23, "yixue", "the answer's head is larger than 307200 bytes"),  # 5,000 lines of 74 bytes
         ]
         for number, slug, why in rows:

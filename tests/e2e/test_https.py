@@ -1,13 +1,16 @@
 """Downloads over HTTPS for real: a test CA trusted inside the private
 root, a certificate for each way one can be good or bad, redirects between
-http and https, and a download through an https proxy."""
+http and https, and a download through an https proxy. Under Wine, whose
+Schannel checks no certificate, the Windows program's own check of the
+chain and the host name refuses the bad ones; Wine's crypt32 and its name
+lookups read the private root's CA bundle and hosts file."""
 
 import unittest
 
 import harness
 import server
 import tls
-from harness import WINDOWS, run
+from harness import LINE_END, WINDOWS, run
 
 FILE = server.generated_bytes(5000, 101)
 
@@ -16,8 +19,6 @@ def host(kind):
     return tls.HOSTS[kind]
 
 
-@unittest.skipIf(WINDOWS, "Wine takes its trust anchors and host names from the machine's own "
-                          "/etc/ssl/certs and /etc/hosts, which a test must not change")
 class Https(unittest.TestCase):
     def test_a_valid_chain_stores_the_file_byte_for_byte(self):
         cases = [
@@ -38,19 +39,42 @@ class Https(unittest.TestCase):
                     self.assertTrue(tunnels[0].startswith(host("valid") + ":"), tunnels)
 
     def test_a_bad_certificate_fails_the_download_and_stores_nothing(self):
-        cases = [
-            ("2\n", "self", "self-signed certificate"),
-            ("3\n", "wrong", "no alternative certificate subject name matches target host name"),
-            ("4\n", "expired", "certificate has expired"),
+        cases = [   # OpenSSL's words, and the Windows program's with the chain engine's error
+            # (Wine's chain engine says 0x80096004, a signature it cannot check, where Windows says 0x800B0109)
+            ("2\n", "self", "self-signed certificate",
+             r"the site's certificate is not from a trusted authority \(Windows error 0x(800B0109|80096004)\)"),
+            ("3\n", "wrong", "no alternative certificate subject name matches target host name",
+             r"the site's certificate is for another host name \(Windows error 0x800B010F\)"),
+            ("4\n", "expired", "certificate has expired",
+             r"the site's certificate has expired or is not yet valid \(Windows error 0x800B0101\)"),
         ]
-        for answer, kind, why in cases:
+        for answer, kind, linux_why, windows_why in cases:
             with self.subTest(kind=kind):
                 r = run(answer, "tls", tls_side=True)
                 self.assertEqual(r.rc, 1)
                 link = f"https://{host(kind)}:[0-9]+/soft/2040/ok.zip"
-                self.assertRegex(r.stderr, f"^deckfetch: error: downloading {link}: .*{why}.*\n$")
+                why = windows_why if WINDOWS else f".*{linux_why}.*"
+                self.assertRegex(r.stderr, f"^deckfetch: error: downloading {link}: {why}{LINE_END}$")
                 self.assertEqual(r.files, {})   # nothing stored, no temporary file left
+                # refused before the request went out
                 self.assertNotIn("/soft/2040/ok.zip", [q["path"] for q in r.requests])
+
+    @unittest.skipUnless(WINDOWS, "the Linux client's reading of a TLS end is its own module's")
+    def test_a_body_without_length_cut_without_close_notify_fails(self):
+        # The site ends the body with a bare TCP close (Python's ssl sends no
+        # close_notify on close), which a cut would look the same as.
+        r = run("8\n", "tls", tls_side=True)
+        self.assertEqual(r.rc, 1)
+        link = f"https://{host('valid')}:[0-9]+/soft/2040/open.zip"
+        self.assertRegex(r.stderr, f"^deckfetch: error: downloading {link}: .+{LINE_END}$")
+        self.assertEqual(r.files, {})
+
+    @unittest.skipIf(WINDOWS, "Wine 8's Schannel hands a close_notify back as an empty read (SEC_E_OK, where "
+                              "Windows says SEC_I_CONTEXT_EXPIRED), which libcurl cannot tell from a bare close")
+    def test_a_body_without_length_ended_by_close_notify_is_stored(self):
+        r = run("9\n", "tls", tls_side=True)
+        self.assertEqual(r.rc, 0, r.stderr)
+        self.assertEqual(r.files, {"安全结束.zip": FILE})
 
 
 if __name__ == "__main__":

@@ -121,20 +121,12 @@ ROWS = [
      "无法写入标准输出：错误的文件描述符", "writing to standard output failed: Bad file descriptor", 1, "linux"),
 ]
 
-if not WINDOWS:
-    ROWS += [
-        ("a refused connection", "3\n", "walk", lambda: contextlib.nullcontext({"proxy": "http://127.0.0.1:9"}),
-         f"无法下载网页 {listing('moban', 'shangwu')}：无法连接到 127.0.0.1 的 9 端口：连接被拒绝",
-         f"fetching {listing('moban', 'shangwu')}: could not connect to 127.0.0.1 port 9: connection refused", 1,
-         "linux"),
-    ]
-else:
-    ROWS += [
-        ("a refused connection", "3\n", "walk", lambda: contextlib.nullcontext({"proxy": "http://127.0.0.1:9"}),
-         f"无法下载网页 {listing('moban', 'shangwu')}：无法连接到服务器（WinHTTP 错误 12029）",
-         f"fetching {listing('moban', 'shangwu')}: could not connect to the server (WinHTTP error 12029)", 1,
-         "both"),
-    ]
+ROWS += [
+    ("a refused connection", "3\n", "walk", lambda: contextlib.nullcontext({"proxy": "http://127.0.0.1:9"}),
+     f"无法下载网页 {listing('moban', 'shangwu')}：无法连接到 127.0.0.1 的 9 端口：连接被拒绝",
+     f"fetching {listing('moban', 'shangwu')}: could not connect to 127.0.0.1 port 9: connection refused", 1,
+     "both"),
+]
 if PLACEHOLDER:
     ROWS += [
         ("a site that is not there", "1\n", "walk", lambda: contextlib.nullcontext({"proxy": ""}),

@@ -22,7 +22,9 @@ routes:
   {"stall": true}                  read the request, never answer
   {"chunked": true, ...}           send the body chunked, with no length
   {"no_length": true, ...}         send no Content-Length: the body ends
-                                   with the connection
+                                   with the connection (over TLS a bare TCP
+                                   close, as Python's ssl closes it)
+  {"close_notify": true, ...}      over TLS, end with TLS's close_notify first
   {"endless": true, ...}           a chunked body that never ends (until the
                                    client hangs up, or two minutes)
   {"cookie": "n=v; Path=/", ...}   set this cookie
@@ -259,6 +261,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                   chunked=route.get("chunked", False), pause_after=route.get("pause_after"),
                   seconds=route.get("seconds", 0), rate=route.get("rate"),
                   length=not route.get("no_length", False))
+        if route.get("close_notify") and isinstance(self.request, ssl.SSLSocket):
+            self.wfile.flush()
+            self.request.settimeout(5)
+            try:
+                self.request.unwrap()   # sends it, then waits for the client's, which may never come
+            except (OSError, ValueError):
+                pass
 
     def send_as_written(self, route, body):
         """Sends the route's "head" lines and `body`, framed and cut as the
