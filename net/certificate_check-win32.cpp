@@ -69,16 +69,16 @@ std::string policy_words(DWORD error) {
 std::string certificate_refusal(CURL* curl, const std::string& address) {
   const std::string host = https_host(address);
   if (host.empty()) return {};
-  const std::string unchecked = base::message("the site's certificate could not be checked");
+  const auto unchecked = [] { return base::message("the site's certificate could not be checked"); };
   curl_tlssessioninfo* session = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
       session->backend != CURLSSLBACKEND_SCHANNEL || !session->internals)
-    return unchecked;
+    return unchecked();
   PCCERT_CONTEXT received = nullptr;
   if (QueryContextAttributesW(static_cast<CtxtHandle*>(session->internals), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
                               &received) != SEC_E_OK ||
       !received)
-    return unchecked;
+    return unchecked();
   const std::unique_ptr<const CERT_CONTEXT, decltype(&CertFreeCertificateContext)> certificate(
       received, &CertFreeCertificateContext);
 
@@ -95,7 +95,7 @@ std::string certificate_refusal(CURL* curl, const std::string& address) {
   if (!CertGetCertificateChain(nullptr, certificate.get(), nullptr, certificate->hCertStore, &chain_para, 0, nullptr,
                                &built) ||
       !built)
-    return unchecked;
+    return unchecked();
   const std::unique_ptr<const CERT_CHAIN_CONTEXT, decltype(&CertFreeCertificateChain)> chain(built,
                                                                                              &CertFreeCertificateChain);
 
@@ -109,7 +109,7 @@ std::string certificate_refusal(CURL* curl, const std::string& address) {
   policy.pvExtraPolicyPara = &ssl;
   CERT_CHAIN_POLICY_STATUS status{};
   status.cbSize = sizeof status;
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &status)) return unchecked;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &status)) return unchecked();
   return status.dwError == 0 ? std::string() : policy_words(status.dwError);
 }
 

@@ -224,6 +224,8 @@ class Session:
             env.pop("DISPLAY", None)
             command, cwd = (windows_command or [wine.WINE, "C:\\deckfetch.exe"]) + list(arguments), root
             if tls_side:
+                require(subprocess.run([PRIVATE_ROOT, "--probe"]).returncode == 0,
+                        "no private mount namespace and chroot here, for Wine's CA bundle and hosts file")
                 # Wine reads the trust anchors and the host names where Linux
                 # keeps them: in a private root of its own, with the prefix
                 # at its path, they are the test's. Its programs there talk
