@@ -50,6 +50,8 @@ const known_text known_texts[] = {
     {CURLE_PARTIAL_FILE, base::message_id("transfer closed with outstanding read data remaining")},
     {CURLE_GOT_NOTHING, base::message_id("Empty reply from server")},
     {CURLE_RECV_ERROR, base::message_id("Recv failure: %s")},
+    // Schannel's end of a TLS connection without close_notify
+    {CURLE_RECV_ERROR, base::message_id("Failure when receiving data from the peer")},
     {CURLE_SEND_ERROR, base::message_id("Send failure: %s")},
 };
 
