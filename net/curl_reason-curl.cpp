@@ -1,17 +1,17 @@
 #include "net/curl_reason.h"
 
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/messages.h"
+#include "net/socket_error.h"
 
 namespace deckfetch::net {
 
 namespace {
 
-// libcurl's words (7.88) for each failure, "%s" standing for what varies,
+// libcurl's words (7.88, with OpenSSL or Schannel) for each failure, "%s" standing for what varies,
 // and the message that translates them when that is not the same words;
 // the first that matches is taken. Time-outs read as the HTTP client
 // writes them (net/http-curl.cpp).
@@ -33,6 +33,7 @@ const known_text known_texts[] = {
     {CURLE_OPERATION_TIMEDOUT,
      base::message_id("timed out: Operation too slow. Less than 1 bytes/sec transferred the last %s seconds")},
     {CURLE_OPERATION_TIMEDOUT, base::message_id("timed out: SSL connection timeout")},
+    {CURLE_OPERATION_TIMEDOUT, "timed out: SSL/TLS connection timeout", "timed out: SSL connection timeout"},
     {CURLE_OPERATION_TIMEDOUT, base::message_id("timed out: Proxy CONNECT aborted due to timeout")},
     {CURLE_SSL_CONNECT_ERROR, "%s", base::message_id("no secure connection (TLS) could be made: %s")},
     {CURLE_PEER_FAILED_VERIFICATION, base::message_id("SSL certificate problem: certificate has expired")},
@@ -49,6 +50,8 @@ const known_text known_texts[] = {
     {CURLE_PARTIAL_FILE, base::message_id("transfer closed with outstanding read data remaining")},
     {CURLE_GOT_NOTHING, base::message_id("Empty reply from server")},
     {CURLE_RECV_ERROR, base::message_id("Recv failure: %s")},
+    // Schannel's end of a TLS connection without close_notify
+    {CURLE_RECV_ERROR, base::message_id("Failure when receiving data from the peer")},
     {CURLE_SEND_ERROR, base::message_id("Send failure: %s")},
 };
 
@@ -81,17 +84,17 @@ std::optional<std::vector<std::string_view>> parts_of(std::string_view format, s
 
 }  // namespace
 
-std::string curl_reason(CURLcode code, const std::string& libcurl_text, int os_error) {
+std::string curl_reason(CURLcode code, const std::string& libcurl_text, long os_error) {
   // libcurl names no cause for a connection that failed; the system's error
   // does, where the wait says nothing. A wait that ran out stays a wait.
-  if (code == CURLE_COULDNT_CONNECT && os_error != 0 && os_error != ETIMEDOUT) {
+  if (code == CURLE_COULDNT_CONNECT && os_error != 0 && !is_connection_timed_out(os_error)) {
     const auto parts =
         parts_of("Failed to connect to %s port %s after %s ms: Couldn't connect to server", libcurl_text);
     if (parts) {
       const std::string host((*parts)[0]), port((*parts)[1]);
-      if (os_error == ECONNREFUSED)
+      if (is_connection_refused(os_error))
         return base::message("could not connect to %s port %s: %s", host, port, base::message("connection refused"));
-      return base::message("could not connect to %s port %s: %s", host, port, base::error_words(os_error));
+      return base::message("could not connect to %s port %s: %s", host, port, socket_error_words(os_error));
     }
   }
   for (const known_text& known : known_texts) {

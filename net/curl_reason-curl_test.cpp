@@ -43,6 +43,7 @@ const row rows[] = {
      "网站的证书有问题：unsuitable certificate purpose"},
     {CURLE_PARTIAL_FILE, "transfer closed with 1000 bytes remaining to read", "传输中断，还有 1000 字节未收到"},
     {CURLE_RECV_ERROR, "Recv failure: Connection reset by peer", "接收数据失败：Connection reset by peer"},
+    {CURLE_RECV_ERROR, "Failure when receiving data from the peer", "从服务器接收数据失败"},
     // the words of another libcurl version, another code, a code the table
     // does not have
     {CURLE_COULDNT_RESOLVE_HOST, "Couldn't resolve host 'template-site.invalid'", nullptr},

@@ -10,8 +10,8 @@ namespace deckfetch::net {
 // `libcurl_text`, libcurl's words for `code`, in the catalogue's words when
 // its table has a row for `code` that the text matches; as it stands
 // otherwise (docs/design.md, "Messages in the user's language"). A failed
-// connection with its system error `os_error` (errno) reads as that error,
-// but for a time-out.
-std::string curl_reason(CURLcode code, const std::string& libcurl_text, int os_error = 0);
+// connection with its system error `os_error` (CURLINFO_OS_ERRNO) reads as that error,
+// but for a time-out (net/socket_error.h).
+std::string curl_reason(CURLcode code, const std::string& libcurl_text, long os_error = 0);
 
 }  // namespace deckfetch::net

@@ -12,11 +12,13 @@
 #include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
+#include "net/certificate_check.h"
 #include "net/content_length.h"
 #include "net/curl_reason.h"
 #include "net/exchange.h"
 #include "net/progress.h"
 #include "net/request_address.h"
+#include "net/request_proxy.h"
 #include "net/status.h"
 #include "net/tls_end.h"
 
@@ -183,6 +185,26 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
   return size * count;
 }
 
+// The TLS peer, checked once the connection is made and before the request
+// goes out (net/certificate_check.h); a refusal ends the transfer.
+struct peer_check {
+  CURL* curl;
+  const std::string* address;
+  bool refused = false;
+  std::string refusal;  // why, when it was refused and could be said
+};
+
+int on_connected(void* context, char*, char*, int, int) noexcept {
+  auto* check = static_cast<peer_check*>(context);
+  try {
+    check->refusal = certificate_refusal(check->curl, *check->address);
+    check->refused = !check->refusal.empty();
+  } catch (...) {  // out of memory: refused all the same
+    check->refused = true;
+  }
+  return check->refused ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 std::string reason_for(CURL* curl, CURLcode code, const char* buffer) {
   if (code == CURLE_ABORTED_BY_CALLBACK && base::interrupting_signal()) return base::interruption();
   std::string why = buffer[0] ? buffer : curl_easy_strerror(code);
@@ -250,6 +272,14 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   counted_sink counted{&sink, &r};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
+  // TLS 1.2 and later, which Windows 7 and 8 offer only when asked.
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  peer_check check{c, &wire_address, false, {}};
+  curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, on_connected);
+  curl_easy_setopt(c, CURLOPT_PREREQDATA, &check);
+  set_request_proxy(c, wire_address, limits);
 
   const CURLcode code = curl_easy_perform(c);
   outcome.status = r.head.status;
@@ -263,7 +293,10 @@ exchange_outcome exchange(const std::string& address, const get_request& request
     const std::string_view last = std::string_view(r.last_line).substr(0, r.last_line.find_first_of("\r\n"));
     return base::message("the answer's head cannot be read after \"%s\": %s", quotable(last), why);
   };
-  if (!r.plan.refusal.empty()) {
+  if (check.refused) {
+    outcome.failure =
+        check.refusal.empty() ? base::message("the site's certificate could not be checked") : check.refusal;
+  } else if (!r.plan.refusal.empty()) {
     outcome.failure = r.plan.refusal;
   } else if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head) {
     // libcurl ends a head at a line it cannot read (no colon, a Content-Length

@@ -1,8 +1,5 @@
 #include "net/http.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -13,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "tests/environment.h"
 #include "tests/loopback.h"
 
 namespace deckfetch::net {
@@ -25,7 +23,7 @@ size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // A loopback port that takes connections into its backlog and never
 // answers them. Returns the socket and its port, or -1.
-std::pair<int, int> silent_port() { return tests::loopback_listener(); }
+std::pair<tests::socket_id, int> silent_port() { return tests::loopback_listener(); }
 
 size_t count_bytes(char*, size_t size, size_t count, void* context) {
   *static_cast<size_t*>(context) += size * count;
@@ -77,7 +75,7 @@ TEST(HttpGet, AServerThatNeverAnswersTimesOut) {
         ThrowsMessage<base::failure>(HasSubstr("fetching " + address + ": timed out")));
   });
   EXPECT_TRUE(ended) << "a stalled transfer went on past 15 seconds";
-  if (ended) close(socket);
+  if (ended) tests::close_socket(socket);
 }
 
 // The words of these time-outs are what net/curl_reason-curl.cpp looks for.
@@ -85,10 +83,13 @@ TEST(HttpGet, AHandshakeThatNeverEndsTimesOutWithLibcurlsWords) {
   struct row {
     bool through_proxy;
     const char* why;
+    const char* schannel_why;  // where Schannel's words differ from OpenSSL's
   };
   const row rows[] = {
-      {false, ": timed out: SSL connection timeout"},  // TLS never answered
-      {true, ": timed out: Proxy CONNECT aborted due to timeout"},  // the proxy's tunnel never made
+      // TLS never answered
+      {false, ": timed out: SSL connection timeout", ": timed out: SSL/TLS connection timeout"},
+      // the proxy's tunnel never made
+      {true, ": timed out: Proxy CONNECT aborted due to timeout", nullptr},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -99,25 +100,21 @@ TEST(HttpGet, AHandshakeThatNeverEndsTimesOutWithLibcurlsWords) {
     const std::string address = "https://" + host + "/a.zip";
     const char* before = std::getenv("https_proxy");
     const std::string kept = before ? before : "";
-    if (r.through_proxy)
-      setenv("https_proxy", ("http://" + silent).c_str(), 1);
-    else
-      unsetenv("https_proxy");
+    tests::set_variable("https_proxy", r.through_proxy ? ("http://" + silent).c_str() : nullptr);
     net::transfer_limits limits;
     limits.connect_seconds = 1;
-    const bool ended = ends_within(std::chrono::seconds(15), [address, limits, why = std::string(r.why)] {
+    const std::string why = "downloading " + address + r.why;
+    const std::string schannel_why = "downloading " + address + (r.schannel_why ? r.schannel_why : r.why);
+    const bool ended = ends_within(std::chrono::seconds(15), [address, limits, why, schannel_why] {
       EXPECT_THAT(
           [&] {
             http_get(address, {}, limits, {discard, nullptr, nullptr}, "downloading");
           },
-          ThrowsMessage<base::failure>(testing::StrEq("downloading " + address + why)));
+          ThrowsMessage<base::failure>(testing::AnyOf(testing::StrEq(why), testing::StrEq(schannel_why))));
     });
-    if (before)
-      setenv("https_proxy", kept.c_str(), 1);
-    else
-      unsetenv("https_proxy");
+    tests::set_variable("https_proxy", before ? kept.c_str() : nullptr);
     EXPECT_TRUE(ended) << "a stalled handshake went on past 15 seconds";
-    if (ended) close(socket);
+    if (ended) tests::close_socket(socket);
   }
 }
 
@@ -127,18 +124,16 @@ int trickling_port(int bytes, std::chrono::milliseconds gap) {
   const auto [s, port] = silent_port();
   if (s < 0) return -1;
   std::thread([s = s, bytes, gap] {
-    const int client = accept(s, nullptr, nullptr);
+    const tests::socket_id client = tests::accept_client(s);
     tests::read_request_head(client);
-    const std::string head =
-        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) + "\r\nConnection: close\r\n\r\n";
-    ssize_t ignored = write(client, head.data(), head.size());
+    tests::send_all(client,
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) + "\r\nConnection: close\r\n\r\n");
     for (int i = 0; i < bytes; ++i) {
       std::this_thread::sleep_for(gap);
-      ignored = write(client, "x", 1);
+      tests::send_all(client, "x");
     }
-    (void)ignored;
-    close(client);
-    close(s);
+    tests::close_socket(client);
+    tests::close_socket(s);
   }).detach();
   return port;
 }
@@ -181,12 +176,11 @@ int answering_port(const std::string& body) {
   const auto [s, port] = silent_port();
   if (s < 0) return -1;
   std::thread([s = s, body] {
-    const int client = accept(s, nullptr, nullptr);
+    const tests::socket_id client = tests::accept_client(s);
     tests::read_request_head(client);
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    (void)send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-    close(client);
-    close(s);
+    tests::send_all(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    tests::close_socket(client);
+    tests::close_socket(s);
   }).detach();
   return port;
 }
@@ -211,7 +205,7 @@ TEST(HttpGet, ARefusedConnectionSaysSo) {
   // A port just closed: nothing listens there.
   const auto [s, port] = silent_port();
   if (s < 0) GTEST_SKIP() << "cannot listen on a loopback port here";
-  close(s);
+  tests::close_socket(s);
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
   EXPECT_EQ(
       "fetching " + address + ": could not connect to 127.0.0.1 port " + std::to_string(port) + ": connection refused",

@@ -1,5 +1,5 @@
 // net/http.h: one HTTP GET, set up alike for pages and downloads, through
-// libcurl on Linux and WinHTTP on Windows, and the bounds it keeps to.
+// libcurl, and the bounds it keeps to.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 namespace deckfetch::net {
 
 // The bounds on every page fetch and download: `connect_seconds` (30) to
-// resolve and connect (on Windows, to resolve and again to connect);
+// resolve and connect;
 // `stall_seconds` (60) at less than a byte a second; `max_redirects` (5)
 // followed.
 struct transfer_limits {

@@ -3,13 +3,11 @@
 #include <versionhelpers.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 
-#include "base/failure.h"
 #include "base/interrupt.h"
 #include "base/messages.h"
 #include "base/utf16-win32.h"
@@ -18,32 +16,39 @@ namespace deckfetch::net {
 
 namespace {
 
+// `text` in lower case, ASCII letters alone, as host names compare.
+std::wstring lower(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return text;
+}
+
+// Whether `name` matches `pattern`, whose "*" stands for any characters.
+bool matches(std::wstring_view name, std::wstring_view pattern) {
+  size_t n = 0, p = 0, star = std::wstring_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
 // A string WinHTTP handed over, freed with GlobalFree.
 std::wstring taken(LPWSTR text) {
   std::wstring value = text ? text : L"";
   if (text) GlobalFree(text);
   return value;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// `text` with each "%XY" as its byte, read as UTF-8.
-std::wstring percent_decoded(const std::string& text) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
-      i += 2;
-    } else {
-      bytes += text[i];
-    }
-  }
-  return base::widen(bytes);
 }
 
 // WinHttpGetProxyForUrl as it is, synchronous, in a session of its own
@@ -89,108 +94,42 @@ DWORD WINAPI run_lookup(void* context) {
 
 }  // namespace
 
-proxy_route proxy_from_variable(const std::string& variable, const std::string& value) {
-  if (value.empty()) return {};
-  std::string rest = value;
-  if (const size_t at = rest.find("://"); at != std::string::npos) {
-    std::string scheme = rest.substr(0, at);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (scheme.rfind("socks", 0) == 0)
-      // TRANSLATORS: the variable (http_proxy, https_proxy), then the proxy's scheme.
-      throw base::failure(
-          base::message("%s names a SOCKS proxy (%s://): WinHTTP speaks to HTTP proxies only", variable, scheme));
-    rest.erase(0, at + 3);
-  }
-  rest = rest.substr(0, rest.find('/'));
-  proxy_route route{WINHTTP_ACCESS_TYPE_NAMED_PROXY, {}, {}};
-  if (const size_t at = rest.rfind('@'); at != std::string::npos) {
-    const std::string credentials = rest.substr(0, at);
-    const size_t colon = credentials.find(':');
-    route.user = percent_decoded(credentials.substr(0, colon));
-    if (colon != std::string::npos) route.password = percent_decoded(credentials.substr(colon + 1));
-    rest.erase(0, at + 1);
-  }
-  route.proxy = base::widen(rest);
-  return route;
-}
-
-proxy_route environment_route(const std::wstring& scheme) {
-  const char* variable = scheme == L"https" ? "https_proxy" : "http_proxy";
-  const char* value = std::getenv(variable);
-  proxy_route route = proxy_from_variable(variable, value ? value : "");
-  if (route.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return {};
-  return route;
-}
-
-namespace {
-
-// `text` in lower case, without the brackets of an IPv6 address.
-std::string plain_host(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-  return text;
-}
-
-// The IPv4 address `text` ("a.b.c.d") as a number; nothing for another text.
-std::optional<std::uint32_t> ipv4(const std::string& text) {
-  std::uint32_t address = 0;
-  size_t at = 0;
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0 && (at >= text.size() || text[at++] != '.')) return std::nullopt;
-    size_t digits = 0;
-    unsigned value = 0;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && digits < 3) {
-      value = value * 10 + static_cast<unsigned>(text[at++] - '0');
-      ++digits;
-    }
-    if (digits == 0 || value > 255) return std::nullopt;
-    address = address << 8 | value;
-  }
-  if (at != text.size()) return std::nullopt;
-  return address;
-}
-
-// Whether one entry of no_proxy, already in lower case, names `host`.
-bool entry_names(const std::string& host, std::string entry) {
-  if (const std::optional<std::uint32_t> address = ipv4(host)) {
-    // An address matches an address, or a network "a.b.c.d/bits".
-    int bits = 32;
-    if (const size_t slash = entry.find('/'); slash != std::string::npos) {
-      const std::string count = entry.substr(slash + 1);
-      if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(count) > 32)
-        return false;
-      bits = std::stoi(count);
-      entry.erase(slash);
-    }
-    const std::optional<std::uint32_t> network = ipv4(entry);
-    if (!network) return false;
-    const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
-    return (*address & mask) == (*network & mask);
-  }
-  if (host.find(':') != std::string::npos) return host == plain_host(entry);
-  if (entry.front() == '.') entry.erase(0, 1);
-  if (!entry.empty() && entry.back() == '.') entry.pop_back();
-  if (entry.empty()) return false;
-  return host == entry ||
-         (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
-          host[host.size() - entry.size() - 1] == '.');
-}
-
-}  // namespace
-
-bool bypasses_proxy(std::string host, const std::string& no_proxy) {
-  if (no_proxy == "*") return true;
-  host = plain_host(host);
-  if (!host.empty() && host.back() == '.') host.pop_back();
+std::wstring proxy_for_scheme(const std::wstring& proxies, const std::wstring& scheme) {
+  std::wstring any;
   size_t start = 0;
-  while (start < no_proxy.size()) {
-    const size_t end = std::min(no_proxy.find_first_of(", \t", start), no_proxy.size());
-    const std::string entry = plain_host(no_proxy.substr(start, end - start));
+  while (start < proxies.size()) {
+    const size_t end = std::min(proxies.find_first_of(L"; \t", start), proxies.size());
+    std::wstring entry = proxies.substr(start, end - start);
     start = end + 1;
-    if (!entry.empty() && entry_names(host, entry)) return true;
+    if (entry.empty()) continue;
+    const size_t equals = entry.find(L'=');
+    if (equals == std::wstring::npos) {
+      if (any.empty()) any = entry;
+    } else if (lower(entry.substr(0, equals)) == scheme) {
+      return entry.substr(equals + 1);
+    }
+  }
+  return any;
+}
+
+bool bypasses_proxy(const std::wstring& host, const std::wstring& bypass) {
+  const std::wstring name = lower(host);
+  size_t start = 0;
+  while (start < bypass.size()) {
+    const size_t end = std::min(bypass.find_first_of(L"; \t", start), bypass.size());
+    const std::wstring entry = lower(bypass.substr(start, end - start));
+    start = end + 1;
+    if (entry == L"<local>" ? name.find(L'.') == std::wstring::npos : !entry.empty() && matches(name, entry))
+      return true;
   }
   return false;
+}
+
+curl_proxy proxy_for_request(const proxy_route& route, const std::wstring& scheme, const std::wstring& host) {
+  if (route.access != WINHTTP_ACCESS_TYPE_NAMED_PROXY || bypasses_proxy(host, route.bypass)) return {};
+  const std::wstring proxy = proxy_for_scheme(route.proxy, scheme);
+  if (proxy.empty()) return {};
+  return {(proxy.find(L"://") == std::wstring::npos ? "http://" : "") + base::narrow(proxy), {}};
 }
 
 WINHTTP_AUTOPROXY_OPTIONS script_options(const user_proxy_settings& settings) {
@@ -232,6 +171,17 @@ user_proxy_settings read_user_settings() {
   return settings;
 }
 
+// Whether `done` was set within the time a request may take to connect and
+// stall (`limits`), waited for in short slices; false as soon as the run is
+// interrupted.
+bool set_in_time(HANDLE done, const transfer_limits& limits) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limits.connect_seconds) * 2000 +
+                        static_cast<ULONGLONG>(limits.stall_seconds) * 1000 + 5000;
+  while (WaitForSingleObject(done, 50) != WAIT_OBJECT_0)
+    if (base::interrupting_signal() || GetTickCount64() >= end) return false;
+  return true;
+}
+
 // The route the proxy script of `settings` gives `url` within `limits`;
 // nothing when no script answers in time or the run is interrupted (the
 // lookup, on a thread of its own, is then left to end alone).
@@ -239,7 +189,7 @@ std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const
                                       const transfer_limits& limits) {
   // WinHttpGetProxyForUrl blocks, and detection on the network is bound by
   // none of the session's time limits: the run's thread waits for it in
-  // short slices, as for every request, and sees Ctrl-C at once.
+  // short slices and sees Ctrl-C at once.
   const auto lookup = std::make_shared<script_lookup>();
   lookup->settings = settings;
   lookup->url = url;
@@ -251,28 +201,95 @@ std::optional<proxy_route> ask_script(const user_proxy_settings& settings, const
     return look_up_script(settings, url, limits);
   }
   CloseHandle(thread);
-  // The backstop of every request (net/http-winhttp.cpp).
-  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limits.connect_seconds) * 2000 +
-                        static_cast<ULONGLONG>(limits.stall_seconds) * 1000 + 5000;
-  while (WaitForSingleObject(lookup->done.get(), 50) != WAIT_OBJECT_0)
-    if (base::interrupting_signal() || GetTickCount64() >= end) return std::nullopt;
+  if (!set_in_time(lookup->done.get(), limits)) return std::nullopt;
   return lookup->answer;
+}
+
+// What WinHttpGetProxyForUrlEx hands back, on a thread of WinHTTP's.
+struct automatic_lookup {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD error = 0;
+};
+
+void CALLBACK on_resolved(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
+  // WinHTTP hands the context back as the integer it keeps it as.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  auto* lookup = reinterpret_cast<automatic_lookup*>(context);
+  if (!lookup) return;
+  if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR)
+    lookup->error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+  if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR || status == WINHTTP_CALLBACK_STATUS_GETPROXYFORURL_COMPLETE)
+    SetEvent(lookup->done);
+}
+
+// The route WinHTTP's automatic proxy gives `url` within `limits`: the user's
+// Internet Options applied as the system applies them, script and all,
+// through WinHttpGetProxyForUrlEx (Windows 8 and later, looked up by name, so
+// that the program still starts on Windows 7); direct when it gives none.
+proxy_route automatic_route(const std::wstring& url, const transfer_limits& limits) {
+  const HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
+  const auto create = reinterpret_cast<DWORD(WINAPI*)(HINTERNET, HINTERNET*)>(
+      reinterpret_cast<void*>(GetProcAddress(winhttp, "WinHttpCreateProxyResolver")));
+  const auto ask = reinterpret_cast<DWORD(WINAPI*)(HINTERNET, PCWSTR, WINHTTP_AUTOPROXY_OPTIONS*, DWORD_PTR)>(
+      reinterpret_cast<void*>(GetProcAddress(winhttp, "WinHttpGetProxyForUrlEx")));
+  const auto result_of = reinterpret_cast<DWORD(WINAPI*)(HINTERNET, WINHTTP_PROXY_RESULT*)>(
+      reinterpret_cast<void*>(GetProcAddress(winhttp, "WinHttpGetProxyResult")));
+  const auto free_result = reinterpret_cast<void(WINAPI*)(WINHTTP_PROXY_RESULT*)>(
+      reinterpret_cast<void*>(GetProcAddress(winhttp, "WinHttpFreeProxyResult")));
+  if (!create || !ask || !result_of || !free_result) return {};
+  const HINTERNET session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                        WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  if (!session) return {};
+  HINTERNET resolver = nullptr;
+  // Left as they are when the answer does not come: WinHTTP may still call back.
+  auto* lookup = new automatic_lookup;
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  options.dwFlags = WINHTTP_AUTOPROXY_ALLOW_AUTOCONFIG | WINHTTP_AUTOPROXY_ALLOW_STATIC;
+  if (!lookup->done || create(session, &resolver) != ERROR_SUCCESS ||
+      WinHttpSetStatusCallback(resolver, on_resolved,
+                               WINHTTP_CALLBACK_FLAG_REQUEST_ERROR | WINHTTP_CALLBACK_FLAG_GETPROXYFORURL_COMPLETE,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK ||
+      ask(resolver, url.c_str(), &options, reinterpret_cast<DWORD_PTR>(lookup)) != ERROR_IO_PENDING) {
+    if (resolver) WinHttpCloseHandle(resolver);
+    WinHttpCloseHandle(session);
+    if (lookup->done) CloseHandle(lookup->done);
+    delete lookup;
+    return {};
+  }
+  if (!set_in_time(lookup->done, limits)) return {};
+  proxy_route route;
+  WINHTTP_PROXY_RESULT result{};
+  if (lookup->error == 0 && result_of(resolver, &result) == ERROR_SUCCESS) {
+    // The first entry, as WinHTTP would take it; one for HTTP proxies alone.
+    if (result.cEntries > 0 && result.pEntries[0].fProxy && result.pEntries[0].pwszProxy &&
+        result.pEntries[0].ProxyScheme == INTERNET_SCHEME_HTTP)
+      route = {WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+               std::wstring(result.pEntries[0].pwszProxy) + L":" + std::to_wstring(result.pEntries[0].ProxyPort),
+               {}};
+    free_result(&result);
+  }
+  WinHttpCloseHandle(resolver);
+  WinHttpCloseHandle(session);
+  CloseHandle(lookup->done);
+  delete lookup;
+  return route;
 }
 
 }  // namespace
 
-proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
-                      const std::wstring& origin, const transfer_limits& limits) {
+curl_proxy route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
+                     const std::wstring& origin, const transfer_limits& limits) {
   static route_memory memory;
-  const proxy_route environment = environment_route(scheme);
-  // A host that no_proxy names is reached directly, with no credentials
-  // that a 407 from it could draw.
-  const char* no_proxy = std::getenv("no_proxy");
-  if (environment.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && no_proxy && bypasses_proxy(base::narrow(host), no_proxy))
-    return {};
-  return remembered_route(
-      memory, origin, environment, windows_has_automatic_proxy(), [] { return read_user_settings(); },
+  const char* variable = std::getenv(scheme == L"https" ? "https_proxy" : "http_proxy");
+  if (variable && *variable) {
+    const char* no_proxy = std::getenv("no_proxy");
+    return {variable, no_proxy ? no_proxy : ""};
+  }
+  const proxy_route route = remembered_route(
+      memory, origin, windows_has_automatic_proxy(), [&] { return automatic_route(url, limits); },
+      [] { return read_user_settings(); },
       [&](const user_proxy_settings& settings) { return ask_script(settings, url, limits); });
+  return proxy_for_request(route, scheme, host);
 }
 
 }  // namespace deckfetch::net

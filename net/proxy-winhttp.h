@@ -1,5 +1,5 @@
 // net/proxy-winhttp.h: the proxy a request goes through on Windows, chosen
-// as browsers choose it.
+// as browsers choose it, and handed to libcurl.
 #pragma once
 
 #include <windows.h>
@@ -13,13 +13,11 @@
 
 namespace deckfetch::net {
 
-// How WinHTTP is to reach a server: WinHttpOpen's access type, and for a
-// named proxy the proxy and its bypass list in WinHTTP's form, with the
-// `user` and `password` the proxy gets when it asks.
+// How the user's settings reach a server: WinHTTP's access type, and for a
+// named proxy WinHTTP's list of proxies and its bypass list.
 struct proxy_route {
   DWORD access = WINHTTP_ACCESS_TYPE_NO_PROXY;
   std::wstring proxy, bypass;
-  std::wstring user{}, password{};
 };
 
 // The user's own proxy settings, kept by Internet Options
@@ -30,13 +28,12 @@ struct user_proxy_settings {
   std::wstring proxy, bypass;  // a fixed proxy, and the addresses that skip it
 };
 
-// The route of a request, in the order browsers apply: `environment` when it
-// names a proxy; else WinHTTP's automatic proxy where `automatic`; else the
-// answer of `script(user())`, then the user's fixed proxy, else direct.
-template <class User, class Script>
-proxy_route choose_route(const proxy_route& environment, bool automatic, const User& user, const Script& script) {
-  if (environment.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY) return environment;
-  if (automatic) return {WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, {}, {}};
+// The route of a request, in the order browsers apply: the answer of
+// `system()`, WinHTTP's automatic proxy, where `automatic`; else the answer of
+// `script(user())`, then the user's fixed proxy, else direct.
+template <class System, class User, class Script>
+proxy_route choose_route(bool automatic, const System& system, const User& user, const Script& script) {
+  if (automatic) return system();
   const user_proxy_settings settings = user();
   if (settings.auto_detect || !settings.script.empty())
     if (const std::optional<proxy_route> answer = script(settings)) return *answer;
@@ -55,11 +52,11 @@ struct route_memory {
 // The route of `origin` remembered in `memory`; else the route
 // choose_route() gives, remembered, with `script` asked only while a
 // script may still be had (a failed lookup costs its time once a run).
-template <class User, class Script>
-proxy_route remembered_route(route_memory& memory, const std::wstring& origin, const proxy_route& environment,
-                             bool automatic, const User& user, const Script& script) {
+template <class System, class User, class Script>
+proxy_route remembered_route(route_memory& memory, const std::wstring& origin, bool automatic, const System& system,
+                             const User& user, const Script& script) {
   if (const auto known = memory.routes.find(origin); known != memory.routes.end()) return known->second;
-  const proxy_route route = choose_route(environment, automatic, user, [&](const user_proxy_settings& settings) {
+  const proxy_route route = choose_route(automatic, system, user, [&](const user_proxy_settings& settings) {
     std::optional<proxy_route> answer;
     if (!memory.no_script) answer = script(settings);
     memory.no_script = !answer;
@@ -68,20 +65,27 @@ proxy_route remembered_route(route_memory& memory, const std::wstring& origin, c
   return memory.routes[origin] = route;
 }
 
-// The proxy that `value` of `variable` names, as curl reads it
-// ("[scheme://][user[:password]@]host[:port][/]"); direct when empty. Throws
-// failure naming `variable`, never the credentials, for a SOCKS proxy.
-proxy_route proxy_from_variable(const std::string& variable, const std::string& value);
+// The proxy of WinHTTP's list `proxies` ("[scheme=][scheme://]host[:port]",
+// parted by ";" or blanks) for a request in `scheme` ("http", "https"): the
+// first entry for that scheme, else the first for every scheme; empty when
+// there is none.
+std::wstring proxy_for_scheme(const std::wstring& proxies, const std::wstring& scheme);
 
-// The proxy for `scheme` ("http", "https") that the variable curl reads
-// names (http_proxy, https_proxy), by proxy_from_variable(); no proxy when
-// it names none. Its route has no bypass list: see bypasses_proxy().
-proxy_route environment_route(const std::wstring& scheme);
+// Whether the bypass list `bypass` sends `host` past the proxy, as Internet
+// Options read it: entries parted by ";" or blanks, in any case, "*" for any
+// characters, "<local>" for a host name without a dot.
+bool bypasses_proxy(const std::wstring& host, const std::wstring& bypass);
 
-// Whether `no_proxy` sends `host` past the proxy, as curl reads it: "*" alone
-// for all; else names (and their subdomains), IPv4 addresses or networks
-// ("10.0.0.0/8") and IPv6 addresses, parted by commas or blanks.
-bool bypasses_proxy(std::string host, const std::string& no_proxy);
+// What libcurl is told for one request: CURLOPT_PROXY ("" for a direct
+// connection) and CURLOPT_NOPROXY.
+struct curl_proxy {
+  std::string proxy;
+  std::string no_proxy;
+};
+
+// The proxy of `route` for a request to `host` in `scheme`: its proxy for the
+// scheme as an http:// one, or direct where it has none or bypasses `host`.
+curl_proxy proxy_for_request(const proxy_route& route, const std::wstring& scheme, const std::wstring& host);
 
 // What WinHttpGetProxyForUrl is asked for `settings`: detection (DHCP, DNS)
 // and their script's address as they say, never with the user's logon.
@@ -93,10 +97,12 @@ WINHTTP_AUTOPROXY_OPTIONS script_options(const user_proxy_settings& settings);
 // address (a server found by detection never gets the logon).
 std::optional<WINHTTP_AUTOPROXY_OPTIONS> logon_options(const user_proxy_settings& settings);
 
-// The route of a request for `url` to `host` at `origin` (scheme, host, port):
-// direct where no_proxy bypasses the variables' proxy, else choose_route()'s
-// for this Windows and user, chosen once a run per origin.
-proxy_route route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
-                      const std::wstring& origin, const transfer_limits& limits);
+// The proxy of a request for `url` to `host` at `origin` (scheme, host,
+// port): http_proxy (https_proxy for https) with no_proxy, as curl reads them,
+// credentials and all, where it is set; else proxy_for_request() on
+// choose_route()'s route for this Windows and user, chosen once a run per
+// origin.
+curl_proxy route_for(const std::wstring& url, const std::wstring& scheme, const std::wstring& host,
+                     const std::wstring& origin, const transfer_limits& limits);
 
 }  // namespace deckfetch::net

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/failure.h"
 #include "base/utf16-win32.h"
 
 namespace deckfetch::net {
 namespace {
 
 const proxy_route none{};
-const proxy_route from_environment{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"127.0.0.1:3128", L"localhost"};
+const proxy_route from_system{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"system-proxy:8080", L""};
 const proxy_route from_script{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"script-proxy:8080", L""};
 
 // Wine's WinHTTP shows the user's fixed proxy and a script at an address;
@@ -21,12 +20,11 @@ const proxy_route from_script{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"script-proxy:80
 TEST(ChooseRoute, TakesWhatBrowsersTakeInTheirOrder) {
   struct row {
     const char* what;
-    proxy_route environment;
     bool automatic;
     user_proxy_settings user;
     std::optional<proxy_route> script;  // what the script answers
     proxy_route expected;
-    bool reads_user, asks_script;
+    bool asks_system, reads_user, asks_script;
   };
   const user_proxy_settings detect{true, L"", L"", L""};
   const user_proxy_settings at_address{false, L"http://wpad.corp/proxy.pac", L"", L""};
@@ -34,35 +32,30 @@ TEST(ChooseRoute, TakesWhatBrowsersTakeInTheirOrder) {
   const user_proxy_settings detect_then_fixed{true, L"", L"corp:80", L"<local>"};
   const proxy_route fixed_route{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"http=corp:80;https=corp:443", L"<local>;*.corp"};
   const row rows[] = {
-      {"http_proxy first", from_environment, true, fixed, from_script, from_environment, false, false},
-      {"http_proxy on Windows 7", from_environment, false, fixed, from_script, from_environment, false, false},
-      {"Windows 8.1 applies the user's settings itself",
-       none,
-       true,
-       fixed,
-       from_script,
-       {WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, L"", L""},
-       false,
-       false},
-      {"a script found on the network", none, false, detect, from_script, from_script, true, true},
-      {"a script at an address", none, false, at_address, from_script, from_script, true, true},
-      {"a script that says DIRECT", none, false, detect_then_fixed, none, none, true, true},
+      {"Windows 8.1 applies the user's settings itself", true, fixed, from_script, from_system, true, false, false},
+      {"a script found on the network", false, detect, from_script, from_script, false, true, true},
+      {"a script at an address", false, at_address, from_script, from_script, false, true, true},
+      {"a script that says DIRECT", false, detect_then_fixed, none, none, false, true, true},
       {"no script found: the fixed proxy",
-       none,
        false,
        detect_then_fixed,
        std::nullopt,
        {WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"corp:80", L"<local>"},
+       false,
        true,
        true},
-      {"the fixed proxy and its bypass list", none, false, fixed, from_script, fixed_route, true, false},
-      {"nothing set: direct", none, false, {}, from_script, none, true, false},
+      {"the fixed proxy and its bypass list", false, fixed, from_script, fixed_route, false, true, false},
+      {"nothing set: direct", false, {}, from_script, none, false, true, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    bool read = false, asked = false;
+    bool system = false, read = false, asked = false;
     const proxy_route route = choose_route(
-        r.environment, r.automatic,
+        r.automatic,
+        [&] {
+          system = true;
+          return from_system;
+        },
         [&] {
           read = true;
           return r.user;
@@ -75,6 +68,7 @@ TEST(ChooseRoute, TakesWhatBrowsersTakeInTheirOrder) {
     EXPECT_EQ(r.expected.access, route.access);
     EXPECT_EQ(r.expected.proxy, route.proxy);
     EXPECT_EQ(r.expected.bypass, route.bypass);
+    EXPECT_EQ(r.asks_system, system);
     EXPECT_EQ(r.reads_user, read);
     EXPECT_EQ(r.asks_script, asked);
   }
@@ -140,7 +134,7 @@ TEST(RememberedRoute, ChoosesOnceForEachOriginAndLooksForAMissingScriptOnce) {
       const step& s = steps[i];
       SCOPED_TRACE(std::string(what) + ", " + s.origin);
       const proxy_route route = remembered_route(
-          memory, base::widen(s.origin), none, false,
+          memory, base::widen(s.origin), false, [] { return from_system; },
           [&] {
             ++reads;
             return detect_then_fixed;
@@ -156,42 +150,38 @@ TEST(RememberedRoute, ChoosesOnceForEachOriginAndLooksForAMissingScriptOnce) {
   }
 }
 
-TEST(ProxyFromVariable, TakesCredentialsApartAndRefusesSocks) {
+TEST(ProxyForRequest, TakesTheSchemesProxyUnlessTheHostBypassesIt) {
   struct row {
-    const char* value;
-    const wchar_t *proxy, *user, *password;
+    proxy_route route;
+    const wchar_t *scheme, *host;
+    const char* proxy;  // what libcurl is told: "" for direct
   };
+  const proxy_route per_scheme{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"http=corp:80;https=secure:443", L"<local>;*.corp"};
+  const proxy_route one{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"corp:3128", L"10.*; intranet.example"};
+  const proxy_route listed{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"first:1 second:2", L""};
+  const proxy_route with_scheme{WINHTTP_ACCESS_TYPE_NAMED_PROXY, L"https=http://tls-proxy:8443;ftp=f:21", L""};
   const row rows[] = {
-      {"http://127.0.0.1:3128/", L"127.0.0.1:3128", L"", L""},
-      {"proxy.corp:8080", L"proxy.corp:8080", L"", L""},
-      {"HTTP://proxy.corp:8080/any/path", L"proxy.corp:8080", L"", L""},
-      {"http://ann:s3cret@proxy.corp:8080", L"proxy.corp:8080", L"ann", L"s3cret"},
-      {"http://ann%40corp:p%3Aw%25d%E4%B8%AD@proxy.corp:8080/", L"proxy.corp:8080", L"ann@corp", L"p:w%d\u4e2d"},
-      {"http://a:b@c@proxy.corp", L"proxy.corp", L"a", L"b@c"},
-      {"http://ann@proxy.corp:8080", L"proxy.corp:8080", L"ann", L""},
+      {per_scheme, L"http", L"site.example", "http://corp:80"},
+      {per_scheme, L"https", L"site.example", "http://secure:443"},
+      {per_scheme, L"http", L"files.corp", ""},
+      {per_scheme, L"http", L"FILES.CORP", ""},
+      {per_scheme, L"http", L"intranet", ""},  // <local>: no dot
+      {per_scheme, L"http", L"www.xcorp", "http://corp:80"},  // "*.corp" needs the dot
+      {one, L"https", L"site.example", "http://corp:3128"},
+      {one, L"http", L"10.1.2.3", ""},
+      {one, L"http", L"110.1.2.3", "http://corp:3128"},
+      {one, L"http", L"intranet.example", ""},
+      {one, L"http", L"www.intranet.example", "http://corp:3128"},
+      {listed, L"http", L"site.example", "http://first:1"},
+      {with_scheme, L"https", L"site.example", "http://tls-proxy:8443"},
+      {with_scheme, L"http", L"site.example", ""},  // no entry for http
+      {none, L"http", L"site.example", ""},
+      {{WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, L"", L""}, L"http", L"site.example", ""},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.value);
-    const proxy_route route = proxy_from_variable("http_proxy", r.value);
-    EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NAMED_PROXY), route.access);
-    EXPECT_EQ(r.proxy, route.proxy);
-    EXPECT_EQ(r.user, route.user);
-    EXPECT_EQ(r.password, route.password);
-  }
-  EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NO_PROXY), proxy_from_variable("http_proxy", "").access);
-
-  for (const char* scheme : {"socks4", "socks4a", "socks5", "SOCKS5h"}) {
-    const std::string value = std::string(scheme) + "://ann:s3cret@127.0.0.1:1080";
-    SCOPED_TRACE(value);
-    try {
-      proxy_from_variable("https_proxy", value);
-      ADD_FAILURE() << "taken";
-    } catch (const base::failure& e) {
-      EXPECT_NE(std::string::npos, std::string(e.what()).find("https_proxy names a SOCKS proxy")) << e.what();
-      EXPECT_NE(std::string::npos, std::string(e.what()).find("WinHTTP speaks to HTTP proxies only")) << e.what();
-      EXPECT_EQ(std::string::npos, std::string(e.what()).find("s3cret")) << e.what();
-      EXPECT_EQ(std::string::npos, std::string(e.what()).find("ann")) << e.what();
-    }
+    const curl_proxy proxy = proxy_for_request(r.route, r.scheme, r.host);
+    EXPECT_EQ(r.proxy, proxy.proxy) << base::narrow(r.route.proxy) << " / " << base::narrow(r.host);
+    EXPECT_EQ("", proxy.no_proxy);
   }
 }
 
@@ -211,66 +201,21 @@ class Environment : public testing::Test {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
+// The variables go to libcurl as they stand, which reads them as curl does
+// (credentials, SOCKS, no_proxy); they come before the user's settings.
 TEST_F(Environment, TakesTheVariablesAsCurlDoes) {
-  set("http_proxy", "http://127.0.0.1:3128/");
-  set("https_proxy", "");
-  set("no_proxy", "localhost,.corp");
-  proxy_route r = environment_route(L"http");
-  EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NAMED_PROXY), r.access);
-  EXPECT_EQ(L"127.0.0.1:3128", r.proxy);
-  EXPECT_EQ(L"", r.bypass);
-  // https takes https_proxy alone, as for curl
-  EXPECT_EQ(static_cast<DWORD>(WINHTTP_ACCESS_TYPE_NO_PROXY), environment_route(L"https").access);
-  set("https_proxy", "secure:8443");
-  r = environment_route(L"https");
-  EXPECT_EQ(L"secure:8443", r.proxy);
   set("http_proxy", "http://ann:s3cret@127.0.0.1:3128/");
-  r = environment_route(L"http");
-  EXPECT_EQ(L"127.0.0.1:3128", r.proxy);
-  EXPECT_EQ(L"ann", r.user);
-  EXPECT_EQ(L"s3cret", r.password);
-}
-
-TEST(NoProxy, NamesHostsAsCurlDoes) {
-  struct row {
-    const char* host;
-    const char* no_proxy;
-    bool bypassed;
-  };
-  const row rows[] = {
-      {"localhost", "localhost", true},
-      {"LocalHost", "localhost", true},
-      {"myhost.test", "MYHOST.TEST", true},
-      {"files.corp", "other, .CORP", true},
-      {"files.corp", ".corp", true},
-      {"files.corp", "corp", true},
-      {"corp", ".corp", true},
-      {"files.corp.", "corp", true},
-      {"filescorp", "corp", false},
-      {"corp.example", "corp", false},
-      {"a.b.corp", " example.com , corp ", true},
-      {"anything", "*", true},
-      {"anything", "*.corp", false},
-      {"127.0.0.1", "127.0.0.1", true},
-      {"127.0.0.10", "127.0.0.1", false},
-      {"[::1]", "::1", true},
-      {"example.com", "", false},
-      {"example.com", ",,", false},
-      // "*" alone is every host; among other entries it names none
-      {"anything", "localhost,*", false},
-      {"anything", " * ", false},
-      // entries part at blanks as at commas
-      {"127.0.0.1", "localhost 127.0.0.1", true},
-      // an address matches as an address or a network, never by its tail
-      {"127.0.0.1", "127.0.0.0/8", true},
-      {"127.0.0.1", "127.0.0.0/24", true},
-      {"127.0.0.1", "127.0.1.0/24", false},
-      {"127.0.0.1", "126.0.0.0/8", false},
-      {"127.0.0.1", "0.0.1", false},
-      // an entry with a port names no host
-      {"127.0.0.1", "127.0.0.1:8080", false},
-  };
-  for (const row& r : rows) EXPECT_EQ(r.bypassed, bypasses_proxy(r.host, r.no_proxy)) << r.host << " / " << r.no_proxy;
+  set("https_proxy", "socks5h://127.0.0.1:1080");
+  set("no_proxy", "localhost,.corp");
+  const transfer_limits limits;
+  curl_proxy p = route_for(L"http://site.example/", L"http", L"site.example", L"http://site.example:80", limits);
+  EXPECT_EQ("http://ann:s3cret@127.0.0.1:3128/", p.proxy);
+  EXPECT_EQ("localhost,.corp", p.no_proxy);
+  p = route_for(L"https://site.example/", L"https", L"site.example", L"https://site.example:443", limits);
+  EXPECT_EQ("socks5h://127.0.0.1:1080", p.proxy);
+  set("no_proxy", "");
+  p = route_for(L"https://site.example/", L"https", L"site.example", L"https://site.example:443", limits);
+  EXPECT_EQ("", p.no_proxy);
 }
 
 }  // namespace

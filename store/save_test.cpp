@@ -40,18 +40,13 @@ std::string serving(const std::string& body, long length = -1) {
   const auto [s, port] = tests::loopback_listener();
   if (s < 0) return "";
   std::thread([s = s, body, length] {
-    const int client = accept(s, nullptr, nullptr);
+    const tests::socket_id client = tests::accept_client(s);
     tests::read_request_head(client);
-    const std::string answer =
-        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length < 0 ? static_cast<long>(body.size()) : length) +
-        "\r\nConnection: close\r\n\r\n" + body;
-    for (size_t at = 0; at < answer.size();) {
-      const ssize_t n = write(client, answer.data() + at, answer.size() - at);
-      if (n <= 0) break;
-      at += static_cast<size_t>(n);
-    }
-    close(client);
-    close(s);
+    tests::send_all(client, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                std::to_string(length < 0 ? static_cast<long>(body.size()) : length) +
+                                "\r\nConnection: close\r\n\r\n" + body);
+    tests::close_socket(client);
+    tests::close_socket(s);
   }).detach();
   return "http://127.0.0.1:" + std::to_string(port) + "/soft/2001/a.zip";
 }

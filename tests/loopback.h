@@ -1,42 +1,33 @@
 // tests/loopback.h: the plain TCP side of the unit tests' HTTP servers on
-// 127.0.0.1, for the tests that drive the real client.
+// 127.0.0.1, for the tests that drive the real client; defined in
+// tests/loopback-posix.cpp and tests/loopback-win32.cpp.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <string>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace deckfetch::tests {
 
+// A socket as the system numbers it (a descriptor, or Winsock's SOCKET);
+// -1 for none.
+using socket_id = std::intptr_t;
+
 // A socket listening on a free loopback port: the socket and its port, or
 // {-1, 0} where none can be had.
-inline std::pair<int, int> loopback_listener() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 8) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-    if (s >= 0) close(s);
-    return {-1, 0};
-  }
-  return {s, ntohs(a.sin_port)};
-}
+std::pair<socket_id, int> loopback_listener();
+
+// The next connection to `listener`, waited for; -1 when it fails.
+socket_id accept_client(socket_id listener);
 
 // Reads from `client` up to the end of a request's headers, or until it
 // hangs up.
-inline void read_request_head(int client) {
-  char buffer[4096];
-  for (std::string seen; seen.find("\r\n\r\n") == std::string::npos;) {
-    const ssize_t n = read(client, buffer, sizeof buffer);
-    if (n <= 0) return;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-}
+void read_request_head(socket_id client);
+
+// Sends all of `data` to `client`, as far as it takes it; false when it
+// stopped taking it (no SIGPIPE then).
+bool send_all(socket_id client, std::string_view data);
+
+void close_socket(socket_id s);
 
 }  // namespace deckfetch::tests

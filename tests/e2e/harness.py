@@ -223,6 +223,16 @@ class Session:
             env.update(wine.variables(wine_prefix, wine_debug))
             env.pop("DISPLAY", None)
             command, cwd = (windows_command or [wine.WINE, "C:\\deckfetch.exe"]) + list(arguments), root
+            if tls_side:
+                require(subprocess.run([PRIVATE_ROOT, "--probe"]).returncode == 0,
+                        "no private mount namespace and chroot here, for Wine's CA bundle and hosts file")
+                # Wine reads the trust anchors and the host names where Linux
+                # keeps them: in a private root of its own, with the prefix
+                # at its path, they are the test's. Its programs there talk
+                # to a wineserver of that root's.
+                command = [PRIVATE_ROOT, os.path.join(self.workdir, "root"), *private_files, "--bind", wine_prefix,
+                           "--chdir", root, "--", *command]
+                env["XDG_CACHE_HOME"] = "/tmp"   # fontconfig's, which that root's /root has none of
         else:
             program = [BINARY]
             if strace is not None:

@@ -12,14 +12,12 @@ import unittest
 
 import harness
 import server
-from harness import SITE, WINDOWS, nl, run
+from harness import SITE, nl, run
 from test_menu import listing
 
 S = "http://template-site.invalid/soft/2040/"
 EARLIER = {"早先.zip": b"stored by an earlier run"}
 CUT_CHUNKS = "transfer closed with outstanding read data remaining"
-# The Windows program reads answers with WinHTTP until it moves to libcurl.
-WINHTTP = "the Windows program's WinHTTP reads the answer with its own rules (HTTP/1.0, its own head parser)"
 
 
 def templates_scenario(test, templates, listing_route=None):
@@ -78,17 +76,11 @@ class Answers(unittest.TestCase):
             (20, "dangzheng", no_length("1000 000")),
             # a line without a colon after "Server: sample", before a Content-Length of 2,000,000; 1,000 sent:
             # libcurl reads no further than the line before
-            (22, "lvyou", no_field("NoColonHere") if harness.WINDOWS else
-             "the answer's head cannot be read after \"Server: sample\": Header without colon"),
+            (22, "lvyou", "the answer's head cannot be read after \"Server: sample\": Header without colon"),
             (23, "yixue", "the answer's head is larger than 307200 bytes"),  # 5,000 lines of 74 bytes
         ]
-        # What WinHTTP cannot tell (a chunked body cut short) or reads as it
-        # reads a folded line.
-        winhttp_rows = {"jianjie", "danya", "shangwu", "yishu", "katong", "aiqing", "dangzheng"}
         for number, slug, why in rows:
             with self.subTest(slug=slug):
-                if WINDOWS and slug in winhttp_rows:
-                    self.skipTest(WINHTTP)
                 r = run(f"{number}\n", "answers", preload=EARLIER, timeout=60)
                 self.assertEqual(r.rc, 1, r.stderr)
                 self.assertEqual(r.stderr, nl(f"deckfetch: error: downloading {S}{slug}.zip: {why}\n"))
@@ -123,7 +115,6 @@ class Answers(unittest.TestCase):
         self.assertEqual(r.stderr, nl(f"deckfetch: error: fetching {page}: {no_length('1e5')}\n"))
         self.assertEqual(r.files, EARLIER)
 
-    @unittest.skipIf(WINDOWS, WINHTTP)
     def test_a_download_whose_head_is_not_read_alike_stores_nothing(self):
         def status_line(line):
             return f"the answer's status line \"{line}\" cannot be read"
@@ -164,7 +155,6 @@ class Answers(unittest.TestCase):
                 self.assertEqual(r.files, EARLIER)
                 self.assertNotIn("/soft/2040/moved.zip", [q["path"] for q in r.requests])
 
-    @unittest.skipIf(WINDOWS, WINHTTP)
     def test_what_http_allows_is_read(self):
         body = server.generated_bytes(3000, 131)
         packed = gzip.compress(body, mtime=0)
@@ -211,24 +201,22 @@ class Answers(unittest.TestCase):
         later = "; a later run counts the downloads already stored as stored"
         date = "Wed, 21 Oct 2015 07:28:00 GMT"
         rows = [
-            # the listing page's head, why it fails, whether WinHTTP reads it so
+            # the listing page's head, why it fails
             (["HTTP/1.1 429 Too Many Requests", "Retry-After: 120"],
-             f"the site answered with status 429 instead of the page, asking to retry after \"120\"{later}", False),
+             f"the site answered with status 429 instead of the page, asking to retry after \"120\"{later}"),
             (["HTTP/1.1 503 Service Unavailable", f"Retry-After: {date}"],
-             f"the site answered with status 503 instead of the page, asking to retry after \"{date}\"{later}", False),
-            (["HTTP/1.1 500 Internal Server Error"], f"the site answered with status 500 instead of the page{later}", True),
+             f"the site answered with status 503 instead of the page, asking to retry after \"{date}\"{later}"),
+            (["HTTP/1.1 500 Internal Server Error"], f"the site answered with status 500 instead of the page{later}"),
             (["HTTP/1.1 426 Upgrade Required", "Upgrade: HTTP/2.0"],
-             f"the site answered with status 426 instead of the page{later}", True),
+             f"the site answered with status 426 instead of the page{later}"),
             (["HTTP/1.1 505 HTTP Version Not Supported"],
-             f"the site answered with status 505 instead of the page{later}", True),
+             f"the site answered with status 505 instead of the page{later}"),
             (["HTTP/1.1 200 OK", "Content-Encoding: compress"],
-             "the page's Content-Encoding \"compress\" is none the program decodes", False),
+             "the page's Content-Encoding \"compress\" is none the program decodes"),
         ]
         page = listing("moban", "jianjie")
-        for head, why, winhttp_reads in rows:
+        for head, why in rows:
             with self.subTest(head=head[0]):
-                if WINDOWS and not winhttp_reads:
-                    self.skipTest(WINHTTP)
                 # the listing page after the head, to the connection's end
                 folder = templates_scenario(self, [("回答", {"bytes": 1000})], {"head": head})
                 r = run("1\n", folder, preload=EARLIER, timeout=60)

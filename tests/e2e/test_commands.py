@@ -13,7 +13,8 @@ import harness
 import server
 from harness import TOP
 
-SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root", "update-po", "update-width-table", "vm", "check-format"]
+SCRIPTS = ["run", "test", "bench", "fuzz", "package", "prepare", "private-root", "update-po", "update-width-table", "vm",
+           "check-format", "build-curl"]
 
 
 def children_of(pid):

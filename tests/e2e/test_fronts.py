@@ -16,7 +16,7 @@ import unittest
 
 import harness
 import server
-from harness import SITE, SITE_HOST, WINDOWS, nl, run
+from harness import SITE, SITE_HOST, nl, run
 from test_menu import listing
 
 SCENARIO = os.path.join(harness.SCENARIOS, "fronts")
@@ -24,9 +24,6 @@ S = f"{SITE}/soft/2050/"
 EARLIER = {"早先.zip": b"stored by an earlier run"}
 CUT = "transfer closed with outstanding read data remaining"
 LATER = "; a later run counts the downloads already stored as stored"
-# To an HTTP/1.0 client (WinHTTP's requests) nginx sends no chunks: a body
-# cut short ends with the connection, as a whole one does.
-WINHTTP = "the Windows program's WinHTTP asks in HTTP/1.0 and decodes no page"
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 
 
@@ -101,7 +98,6 @@ PASS_ON = """location / {
 
 
 class Fronts(unittest.TestCase):
-    @unittest.skipIf(WINDOWS, WINHTTP)
     def test_an_answer_cut_behind_the_front_fails_and_stores_nothing(self):
         proxy, _ = front(self, PASS_ON)
         rows = [
@@ -133,7 +129,6 @@ class Fronts(unittest.TestCase):
         self.assertEqual([q["path"] for q in sorted(site.requests, key=lambda q: q["start"])][-3:],
                          ["/soft/2050/chunked.zip", "/ppt/katong1.html", "/soft/2050/sized.zip"])
 
-    @unittest.skipIf(WINDOWS, WINHTTP)
     def test_pages_sent_in_gzip_unasked_are_read(self):
         proxy, site = front(self, PASS_ON)
         r = run("6\n", "fronts", proxy=proxy, timeout=60)

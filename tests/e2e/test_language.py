@@ -42,7 +42,7 @@ class Language(unittest.TestCase):
         r = run("3\n", "walk", proxy="http://127.0.0.1:9", lang=ZH)   # a proxy that refuses
         self.assertEqual(r.rc, 1)
         address = re.escape(listing("moban", "shangwu"))
-        why = "无法连接到服务器（WinHTTP 错误 12029）" if WINDOWS else r"无法连接到 127\.0\.0\.1 的 9 端口：连接被拒绝"
+        why = r"无法连接到 127\.0\.0\.1 的 9 端口：连接被拒绝"
         self.assertRegex(r.stderr, f"^deckfetch: 错误：无法下载网页 {address}：{why}\r?\n$")
 
     @unittest.skipIf(SITE != "http://template-site.invalid", "this build names a real site")

@@ -70,20 +70,18 @@ ROWS = [
     ("a download cut short", "9\n", "answers", nothing,
      f"无法下载 {S}2040/shishang.zip：传输中断，还有 50000 字节未收到",
      f"downloading {S}2040/shishang.zip: transfer closed with 50000 bytes remaining to read", 1, "both"),
-    # WinHTTP ends a chunked body cut short as it ends a whole one.
     ("a download in chunks cut short", "1\n", "answers", nothing,
      f"无法下载 {S}2040/jianjie.zip：传输中断，数据没有收完",
-     f"downloading {S}2040/jianjie.zip: transfer closed with outstanding read data remaining", 1, "linux"),
-    # WinHTTP reads the status line by its own rules, and no Retry-After.
+     f"downloading {S}2040/jianjie.zip: transfer closed with outstanding read data remaining", 1, "both"),
     ("a status line read otherwise", "24\n", "answers", nothing,
      f"无法下载 {S}2040/qiche.zip：无法识别服务器应答的状态行“HTTP/1.1  404 Not Found”",
      f"downloading {S}2040/qiche.zip: the answer's status line \"HTTP/1.1  404 Not Found\" cannot be read", 1,
-     "linux"),
+     "both"),
     ("a page the site turns away", "25\n", "answers", nothing,
      f"无法下载网页 {listing('moban', 'gongye')}：网站没有返回网页，而是返回了状态 429，要求在“120”之后重试；"
      "以后再次运行时，已下载的文件会被认作已存储",
      f"fetching {listing('moban', 'gongye')}: the site answered with status 429 instead of the page, asking to "
-     "retry after \"120\"; a later run counts the downloads already stored as stored", 1, "linux"),
+     "retry after \"120\"; a later run counts the downloads already stored as stored", 1, "both"),
     ("a length that is none", "7\n", "answers", nothing,
      f"无法下载 {S}2040/jianzhu.zip：服务器应答的 Content-Length “+100000”不是有效的长度",
      f"downloading {S}2040/jianzhu.zip: the answer's Content-Length \"+100000\" is no length", 1, "both"),
@@ -130,20 +128,12 @@ ROWS = [
      "无法写入标准输出：错误的文件描述符", "writing to standard output failed: Bad file descriptor", 1, "linux"),
 ]
 
-if not WINDOWS:
-    ROWS += [
-        ("a refused connection", "3\n", "walk", lambda: contextlib.nullcontext({"proxy": "http://127.0.0.1:9"}),
-         f"无法下载网页 {listing('moban', 'shangwu')}：无法连接到 127.0.0.1 的 9 端口：连接被拒绝",
-         f"fetching {listing('moban', 'shangwu')}: could not connect to 127.0.0.1 port 9: connection refused", 1,
-         "linux"),
-    ]
-else:
-    ROWS += [
-        ("a refused connection", "3\n", "walk", lambda: contextlib.nullcontext({"proxy": "http://127.0.0.1:9"}),
-         f"无法下载网页 {listing('moban', 'shangwu')}：无法连接到服务器（WinHTTP 错误 12029）",
-         f"fetching {listing('moban', 'shangwu')}: could not connect to the server (WinHTTP error 12029)", 1,
-         "both"),
-    ]
+ROWS += [
+    ("a refused connection", "3\n", "walk", lambda: contextlib.nullcontext({"proxy": "http://127.0.0.1:9"}),
+     f"无法下载网页 {listing('moban', 'shangwu')}：无法连接到 127.0.0.1 的 9 端口：连接被拒绝",
+     f"fetching {listing('moban', 'shangwu')}: could not connect to 127.0.0.1 port 9: connection refused", 1,
+     "both"),
+]
 if PLACEHOLDER:
     ROWS += [
         ("a site that is not there", "1\n", "walk", lambda: contextlib.nullcontext({"proxy": ""}),

@@ -40,7 +40,7 @@ class Network(unittest.TestCase):
         r = run("3\n", "network")
         download = next(q for q in r.requests if "/soft/" in q["target"])
         # what each HTTP client sends of itself through a proxy, and no more
-        own = {"host", "connection"} if WINDOWS else {"host", "accept", "proxy-connection"}
+        own = {"host", "accept", "proxy-connection"}
         self.assertEqual({k.lower() for k, _ in download["headers"]}, own)
 
     def test_interrupt_mid_download_leaves_no_temporary_file(self):

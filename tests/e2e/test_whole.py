@@ -31,9 +31,6 @@ class Whole(unittest.TestCase):
         """Runs into the test's own folder, whose files are looked at in place."""
         return Session(answer, scenario, newnew=("bind", self.folder), **options).wait(timeout, look=False)
 
-    @unittest.skipIf(WINDOWS, "Wine's WinHTTP ends a body at 2 GiB - 1 byte when it announces more (it reads "
-                              "the length as a 32-bit long), and a chunked one at 4 GiB - 1 MiB; Windows' own "
-                              "WinHTTP counts in 64 bits")
     def test_a_download_of_5_gib_is_stored_whole(self):
         r = self.in_folder("1\n")
         self.assertEqual(r.rc, 0, r.stderr)
@@ -52,13 +49,10 @@ class Whole(unittest.TestCase):
         found = re.fullmatch(re.escape(f"deckfetch: error: downloading {S}2030/cut.zip: ") +
                              r"transfer closed with (\d+) bytes remaining to read\r?\n", r.stderr)
         self.assertTrue(found, r.stderr)
-        # 5 GiB announced, 4 GiB + 1 sent. Wine's WinHTTP stops at 2 GiB - 1
-        # by itself, and says no more than that the body ended.
-        self.assertIn(int(found.group(1)), {GIB - 1, 3 * GIB + 1} if WINDOWS else {GIB - 1})
+        # 5 GiB announced, 4 GiB + 1 sent
+        self.assertEqual(int(found.group(1)), GIB - 1)
         self.assertEqual(os.listdir(self.folder), [])
 
-    @unittest.skipIf(WINDOWS, "the Windows program's WinHTTP (Wine's at least) ends a chunked body cut between "
-                              "chunks as it ends a whole one")
     def test_a_chunked_download_cut_between_chunks_stores_nothing(self):
         # 1 MiB of 3 sent in whole chunks, then the connection closed with no
         # last chunk: such a body has no length to check it by, only its

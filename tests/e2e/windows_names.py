@@ -1,5 +1,5 @@
 """The Windows build: a whole sample run, titles Windows will not take as
-they stand, and the TLS versions it asks WinHTTP for. Runs under wine64 only
+they stand, and the TLS versions it asks Schannel for. Runs under wine64 only
 (DECKFETCH_WINDOWS_EXE)."""
 
 import http.server
@@ -37,18 +37,11 @@ class Windows(unittest.TestCase):
         # the completion line shows the title as found
         self.assertIn(f"['{S}2022/forbidden.zip'] <a<b>c:d\"e|f?g*h\\i/j>下载完毕", r.lines)
 
-    def test_each_session_asks_for_tls_1_2_and_1_3(self):
-        # Wine's WinHTTP trace names the option (84, the secure protocols)
-        # set on the session, handle 1, and the flags it took: TLS 1.2 0x800
-        # with TLS 1.3 0x2000. Windows 7 offers TLS 1.0 alone without them.
-        r = Session("1\r\n", "sample", proxy="http://127.0.0.1:9", wine_debug="+winhttp").wait(60)
-        self.assertEqual(r.rc, 1)
-        self.assertRegex(r.stderr, r"WinHttpSetOption 0+1, 84, [0-9A-Fa-f]+, 4\r?\n")
-        self.assertIn("session_set_option 0x2800\n", r.stderr.replace("\r\n", "\n"))
-
-    def test_a_server_of_tls_1_1_at_most_gets_the_tls_1_2_hint(self):
+    def test_a_server_of_tls_1_1_at_most_is_refused(self):
         # The site's proxy sends the first page to an https listener that
-        # speaks TLS 1.0 and 1.1 only, as a Windows 7 without TLS 1.2 does.
+        # speaks TLS 1.0 and 1.1 only: the program asks for TLS 1.2 and
+        # later, which Windows 7 and 8 leave off unless asked, and Schannel
+        # (Wine's too) takes 1.0 and 1.1 otherwise.
         certificate, key = harness.test_certificates()[0]["valid"]
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(certificate, key)
@@ -63,11 +56,10 @@ class Windows(unittest.TestCase):
         proxy = harness.redirecting_proxy(self, f"https://127.0.0.1:{old.server_address[1]}/moban/")
         r = Session("1\r\n", "sample", proxy=f"http://{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
         self.assertEqual(r.rc, 1)
-        # Reached directly, Wine's TLS library writes a line of its own first
-        # ("GnuTLS error: …"); the program's line is the last.
-        self.assertRegex(r.stderr, r"(^|\n)deckfetch: error: fetching .*: .*\(WinHTTP error (12157|12175)\): "
-                                   r"the server and this Windows share no TLS version; TLS 1\.2 is switched off "
-                                   r"in this Windows, and Microsoft's update KB3140245 with its setting turns it on\r\n$")
+        # Wine's TLS library may write a line of its own first ("GnuTLS
+        # error: …"); the program's line is the last.
+        self.assertRegex(r.stderr, r"(^|\n)deckfetch: error: fetching http://template-site\.invalid/\S+: "
+                                   r"schannel: next InitializeSecurityContext failed: .+\r\n$")
 
 
 if __name__ == "__main__":

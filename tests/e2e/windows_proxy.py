@@ -1,11 +1,11 @@
 """The Windows program without http_proxy: the proxy the user set in Internet
-Options, as browsers take it. Wine reports Windows 7 and its WinHTTP follows
-the user's settings only when asked (WinHttpGetIEProxyConfigForCurrentUser),
-so these runs take the program's Windows 7 way; what Wine cannot show
-(Windows 8.1's automatic proxy, a script found on the network) is in
-net/proxy-winhttp_test.cpp. Also http_proxy where WinHTTP differs from
-curl: credentials in it, and a SOCKS proxy it cannot use. Runs under
-wine64 only (DECKFETCH_WINDOWS_EXE)."""
+Options, as browsers take it, chosen through WinHTTP and handed to libcurl.
+Wine reports Windows 7 and its WinHTTP follows the user's settings only when
+asked (WinHttpGetIEProxyConfigForCurrentUser), so these runs take the
+program's Windows 7 way; what Wine cannot show (Windows 8.1's automatic
+proxy, a script found on the network) is in net/proxy-winhttp_test.cpp.
+Also http_proxy, which libcurl reads as curl does: credentials in it, and a
+SOCKS proxy. Runs under wine64 only (DECKFETCH_WINDOWS_EXE)."""
 
 import base64
 import http.server
@@ -166,7 +166,7 @@ class UserProxy(unittest.TestCase):
 
 @unittest.skipIf(harness.SITE != "http://template-site.invalid", "this build names a real site")
 class ProxyVariable(unittest.TestCase):
-    """http_proxy as curl reads it, where WinHTTP can follow."""
+    """http_proxy as curl reads it: libcurl is told it as it stands."""
 
     def test_credentials_in_http_proxy_answer_the_proxys_logon(self):
         # The site stands for a proxy that wants a logon; the site's own
@@ -185,10 +185,11 @@ class ProxyVariable(unittest.TestCase):
                 shown = r.stdout.decode("utf-8", "replace") + r.stderr
                 for secret in secrets:
                     self.assertNotIn(secret, shown)
-                # asked for them, then given them, percent-decoded
-                self.assertEqual(proxy.requests[0].get("status"), 407)
-                self.assertIn(("Proxy-Authorization", "Basic " + base64.b64encode(sent.encode()).decode()),
-                              proxy.requests[1]["headers"])
+                # given them, percent-decoded, with every request
+                self.assertTrue(proxy.requests)
+                for q in proxy.requests:
+                    self.assertIn(("Proxy-Authorization", "Basic " + base64.b64encode(sent.encode()).decode()),
+                                  q["headers"])
                 answered = [q for q in proxy.requests if q.get("status") != 407]
                 if what == "the right credentials":
                     self.assertEqual(r.rc, 0, r.stderr)
@@ -235,12 +236,13 @@ class ProxyVariable(unittest.TestCase):
         for headers in seen:
             self.assertNotIn("Proxy-Authorization", headers)
 
-    def test_a_socks_proxy_is_refused_before_the_run(self):
-        r = Session("1\r\n", "sample", newnew="absent", proxy="socks5h://ann:s3cret@127.0.0.1:1080").wait()
+    def test_a_socks_proxy_is_asked_as_curl_asks_it(self):
+        # Nothing listens on port 9: the run fails at the SOCKS proxy, not at
+        # the site, and says nothing of the credentials.
+        r = Session("1\r\n", "sample", newnew="absent", proxy="socks5h://ann:s3cret@127.0.0.1:9").wait()
         self.assertEqual(r.rc, 1)
-        self.assertEqual(r.stderr, "deckfetch: error: http_proxy names a SOCKS proxy (socks5h://): "
-                                   "WinHTTP speaks to HTTP proxies only\r\n")
-        self.assertEqual(r.stdout, b"")
+        self.assertRegex(r.stderr, r"^deckfetch: error: fetching http://template-site\.invalid/\S+: "
+                                   r"could not connect to 127\.0\.0\.1 port 9: connection refused\r\n$")
         self.assertEqual(r.requests, [])
 
 if __name__ == "__main__":
