@@ -114,7 +114,7 @@ class Fronts(unittest.TestCase):
             with self.subTest(answer=answer.strip()):
                 r = run(answer, "fronts", preload=EARLIER, proxy=proxy, timeout=60)
                 self.assertEqual(r.rc, 1, r.stderr)
-                self.assertEqual(r.stderr, f"deckfetch: error: {why}\n")
+                self.assertEqual(r.stderr, nl(f"deckfetch: error: {why}\n"))
                 self.assertEqual(r.lines, lines)
                 self.assertEqual(r.files, EARLIER)   # no .part left, nothing under a title
 
@@ -144,8 +144,8 @@ class Fronts(unittest.TestCase):
 
     def test_a_front_that_turns_the_pages_away_ends_the_run(self):
         rows = [
-            # the pages at most one a second: page 1 again at once is refused
-            ("limit_req_zone $binary_remote_addr zone=pages:1m rate=1r/s;",
+            # the pages at most one a minute: the page after page 1 is refused, however slow the machine
+            ("limit_req_zone $binary_remote_addr zone=pages:1m rate=1r/m;",
              "location / {\n limit_req zone=pages;\n proxy_pass @upstream@;\n proxy_http_version 1.1;\n }",
              f"fetching {listing('moban', 'katong')}: the site answered with status 503 instead of the page{LATER}",
              [listing("moban", "katong")]),
