@@ -74,10 +74,15 @@ std::string certificate_refusal(CURL* curl, const std::string& address) {
   if (curl_easy_getinfo(curl, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
       session->backend != CURLSSLBACKEND_SCHANNEL || !session->internals)
     return unchecked();
+  auto* context = static_cast<CtxtHandle*>(session->internals);
+  // TLS 1.2 and later, as asked: Wine's Schannel (Wine 10's at least) makes
+  // a TLS 1.0 or 1.1 connection all the same.
+  SecPkgContext_ConnectionInfo connection{};
+  if (QueryContextAttributesW(context, SECPKG_ATTR_CONNECTION_INFO, &connection) != SEC_E_OK) return unchecked();
+  if ((connection.dwProtocol & (SP_PROT_TLS1_2 | SP_PROT_TLS1_3)) == 0)
+    return base::message("the site offers no TLS version from TLS 1.2 on, the oldest the program takes");
   PCCERT_CONTEXT received = nullptr;
-  if (QueryContextAttributesW(static_cast<CtxtHandle*>(session->internals), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
-                              &received) != SEC_E_OK ||
-      !received)
+  if (QueryContextAttributesW(context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &received) != SEC_E_OK || !received)
     return unchecked();
   const std::unique_ptr<const CERT_CONTEXT, decltype(&CertFreeCertificateContext)> certificate(
       received, &CertFreeCertificateContext);

@@ -57,9 +57,12 @@ class Windows(unittest.TestCase):
         r = Session("1\r\n", "sample", proxy=f"http://{harness.SITE_HOST}:{proxy.server_address[1]}").wait(60)
         self.assertEqual(r.rc, 1)
         # Wine's TLS library may write a line of its own first ("GnuTLS
-        # error: …"); the program's line is the last.
+        # error: …"); the program's line is the last. Schannel refuses the
+        # handshake (Wine 8's does), or the program refuses the connection
+        # it made (Wine 10's Schannel makes one).
         self.assertRegex(r.stderr, r"(^|\n)deckfetch: error: fetching http://template-site\.invalid/\S+: "
-                                   r"schannel: next InitializeSecurityContext failed: .+\r\n$")
+                                   r"(schannel: next InitializeSecurityContext failed: .+|the site offers no TLS "
+                                   r"version from TLS 1\.2 on, the oldest the program takes)\r\n$")
 
 
 if __name__ == "__main__":
