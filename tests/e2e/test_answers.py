@@ -122,8 +122,8 @@ class Answers(unittest.TestCase):
         rows = []
         # libcurl reads the code after any run of blanks, tabs, form feeds and
         # carriage returns; HTTP has one blank there.
-        for between in ("  ", " \t", " \f", " \r"):
-            rows += [
+        for i, between in enumerate(("  ", " \t", " \f", " \r")):
+            heads = [
                 ([f"HTTP/1.1{between}404 Not Found", "Content-Length: 1000"], {}, status_line(f"HTTP/1.1{between}404 Not Found")),
                 ([f"HTTP/1.1{between}206 Partial Content", "Content-Range: bytes 0-499/1000", "Content-Length: 500"],
                  {"bytes": 500}, status_line(f"HTTP/1.1{between}206 Partial Content")),
@@ -132,6 +132,9 @@ class Answers(unittest.TestCase):
                 ([f"HTTP/1.1{between}302 Found", "Location: /soft/2040/moved.zip", "Content-Length: 0"], {"bytes": 0},
                  status_line(f"HTTP/1.1{between}302 Found")),
             ]
+            # Emulated, where a run costs seconds, each separator meets one of
+            # the four heads.
+            rows += [heads[i]] if harness.EMULATED else heads
         rows += [
             # a tab for the blank, which libcurl refuses by itself
             (["HTTP/1.1\t404 Not Found", "Content-Length: 1000"], {}, "Unsupported HTTP version in response"),

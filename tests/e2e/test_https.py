@@ -28,7 +28,9 @@ class Https(unittest.TestCase):
             ("7\n", "代理隧道", {"https_proxy": True}),   # through an https proxy
             ("10\n", "分块安全", {}),                    # in chunks
         ]
-        if not WINDOWS:
+        if harness.EMULATED:   # where a run costs half a minute: straight away and through the proxy
+            cases = [cases[0], cases[3]]
+        elif not WINDOWS:
             # Wine's Schannel hands a close_notify back as an empty read (SEC_E_OK, where Windows says
             # SEC_I_CONTEXT_EXPIRED), which libcurl cannot tell from a bare close: there such a body fails.
             cases.append(("8\n", "无长度", {}))          # no length, close_notify before the end
