@@ -151,7 +151,7 @@ class Answers(unittest.TestCase):
                 route = dict({"head": head, "bytes": 1000, "seed": 130}, **body)
                 r = run("1\n", templates_scenario(self, [("回答", route)]), preload=EARLIER, timeout=60)
                 self.assertEqual(r.rc, 1, r.stderr)
-                self.assertEqual(r.stderr, f"deckfetch: error: downloading {S}0.zip: {why}\n")
+                self.assertEqual(r.stderr, nl(f"deckfetch: error: downloading {S}0.zip: {why}\n"))
                 self.assertEqual(r.files, EARLIER)
                 self.assertNotIn("/soft/2040/moved.zip", [q["path"] for q in r.requests])
 
