@@ -50,6 +50,7 @@ struct response {
   std::int64_t head_bytes = 0;  // of its head, the status line's and those before it
   std::string last_line;  // of its head, as far as libcurl passed it on
   std::string field;  // the header field being read, its folded lines joined on
+  bool field_folded = false;  // a folded line of it held more than blanks
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
   bool has_retry_after = false;
   body_plan plan;  // ended: a redirect to follow, or plan.refusal
@@ -80,9 +81,10 @@ void append_value(std::optional<std::string>& values, std::string_view value) {
   values->append(value);
 }
 
-// Takes the whole header field `line` (its folded lines joined on) into
-// the head; false when it is none.
-bool take_field(response& r, std::string_view line) {
+// Takes the whole header field `line` (its folded lines joined on, some
+// of them `folded` with more than blanks) into the head; false when it is
+// none, or a Transfer-Encoding libcurl reads otherwise.
+bool take_field(response& r, std::string_view line, bool folded) {
   if (!is_header_field(line)) {
     r.plan.refusal = no_header_field(line);
     return false;
@@ -90,6 +92,11 @@ bool take_field(response& r, std::string_view line) {
   if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
     r.head.content_lengths.emplace_back(*length);
   } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
+    // libcurl frames the body by the first line's codings alone.
+    if (folded) {
+      r.plan.refusal = folded_transfer_encoding(*coding);
+      return false;
+    }
     append_value(r.head.transfer_encoding, *coding);
   } else if (const std::optional<std::string_view> content = header_value(line, "Content-Encoding")) {
     append_value(r.head.content_encoding, *content);
@@ -163,15 +170,18 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
       r->head.status = code;
       r->has_location = r->has_retry_after = false;
       r->field.clear();
+      r->field_folded = false;
     } else if (continues_field(line) && !blank_line) {
       if (r->field.empty()) {
         r->plan.refusal = no_header_field(line);
         return 0;
       }
       r->field = unfolded(r->field, line);
+      r->field_folded = r->field_folded || line.find_first_not_of(" \t\r\n") != std::string_view::npos;
     } else {
-      if (!r->field.empty() && !take_field(*r, r->field)) return 0;
+      if (!r->field.empty() && !take_field(*r, r->field, r->field_folded)) return 0;
       r->field.assign(blank_line ? std::string_view() : line);
+      r->field_folded = false;
     }
     r->last_line.assign(line);
     if (blank_line) {

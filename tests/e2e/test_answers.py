@@ -141,6 +141,10 @@ class Answers(unittest.TestCase):
              "the answer's head is too large: one of its lines is longer than 102400 bytes"),
             (["HTTP/1.1 200 OK", "Transfer-Encoding: gzip, chunked"], {"chunks": 1000},
              "the answer's Transfer-Encoding \"gzip, chunked\" is refused: only chunked is read"),
+            # libcurl frames the body by the field's first line alone, which names no coding: it would
+            # store the chunks' size lines with the bytes
+            (["HTTP/1.1 200 OK", "Transfer-Encoding:", " chunked"], {"chunks": 1000},
+             "the answer's Transfer-Encoding \"chunked\" is refused: it is folded over more than one line"),
             (["HTTP/1.1 200 OK", " X-Folded: onto the status line", "Content-Length: 1000"], {},
              "the answer's head cannot be read after \"HTTP/1.1 200 OK\": the line after it is folded onto no "
              "header field"),
