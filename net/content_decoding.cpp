@@ -17,6 +17,7 @@ struct coding_stage {
   bool deflate = false;  // read as zlib's form first, raw deflate should that fail at once
   bool started = false;  // past the first bytes, where a deflate body may still be raw
   std::string seen;  // a deflate body's bytes until then, to be read again as raw
+  bool fed = false;  // a byte of its data came
   bool ended = false;
   size_t trailer_left = 0;  // bytes after the end still taken, as the trailer of a raw deflate body
 };
@@ -72,6 +73,7 @@ bool feed(content_decoding& d, size_t i, unsigned char* data, size_t size, const
     return left == trailer || is_refused(d, base::message("the page's %s data goes on past its end", quotable(s.name)));
   };
   if (s.ended) return past_end(size);
+  s.fed = s.fed || size > 0;
   if (s.deflate && !s.started) s.seen.append(reinterpret_cast<char*>(data), size);
   unsigned char out[16384];
   for (;;) {
@@ -156,6 +158,8 @@ bool decode(content_decoding& decoding, char* data, size_t size, const body_sink
 }
 
 std::string unfinished_decoding(const content_decoding& decoding) {
+  // An empty body is an empty page, in any coding, as libcurl reads it.
+  if (decoding.stages.empty() || !decoding.stages.front()->fed) return {};
   for (const auto& stage : decoding.stages)
     if (!stage->ended) return base::message("the page's %s data is cut short", quotable(stage->name));
   return {};

@@ -46,7 +46,7 @@ bool decode(content_decoding& decoding, char* data, size_t size, const body_sink
 
 // Why the body decoded so far is not whole: "the page's <coding> data is
 // cut short", naming the first coding undone whose data has not come to
-// its end. Empty when every one has.
+// its end. Empty when every one has, and for an empty body.
 std::string unfinished_decoding(const content_decoding& decoding);
 
 }  // namespace deckfetch::net

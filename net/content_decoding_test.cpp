@@ -86,6 +86,7 @@ TEST(ContentDecoding, TellsAWholePageFromACutOne) {
       {"raw deflate with a trailer of 4 bytes", "deflate", raw + "1234", page, "", ""},
       {"gzip twice", "gzip, gzip", packed(gzip, 31), page, "", ""},
       {"no coding", "identity", page, page, "", ""},
+      {"no body at all, an empty page", "gzip", "", "", "", ""},
       {"gzip without its check sum and length", "gzip", gzip.substr(0, gzip.size() - 8), page, "", cut},
       {"gzip cut inside what it packs", "gzip", gzip.substr(0, gzip.size() / 2), "", "", cut},
       {"deflate cut", "deflate", zlib.substr(0, zlib.size() - 10), "", "", "the page's deflate data is cut short"},
