@@ -75,6 +75,11 @@ announced_length body_length(long status, const std::vector<std::string>& values
   return length_announced(values);
 }
 
+std::string folded_transfer_encoding(std::string_view value) {
+  return base::message("the answer's Transfer-Encoding \"%s\" is refused: it is folded over more than one line",
+                       quotable(value));
+}
+
 std::string remaining_to_read(std::int64_t bytes) {
   return base::message("transfer closed with %s bytes remaining to read", std::to_string(bytes));
 }

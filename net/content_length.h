@@ -32,6 +32,12 @@ announced_length length_announced(const std::vector<std::string>& values);
 announced_length body_length(long status, const std::vector<std::string>& values,
                              const std::optional<std::string>& transfer_encoding);
 
+// Why an answer whose Transfer-Encoding, `value` as unfolded(), continues
+// on a folded line fails: libcurl frames the body by the first line alone.
+// "the answer's Transfer-Encoding "<value>" is refused: it is folded over
+// more than one line".
+std::string folded_transfer_encoding(std::string_view value);
+
 // Why a body that ended `bytes` short of its length fails:
 // "transfer closed with <bytes> bytes remaining to read".
 std::string remaining_to_read(std::int64_t bytes);

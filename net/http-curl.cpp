@@ -13,6 +13,7 @@
 #include "base/interrupt.h"
 #include "base/messages.h"
 #include "net/certificate_check.h"
+#include "net/content_decoding.h"
 #include "net/content_length.h"
 #include "net/curl_reason.h"
 #include "net/exchange.h"
@@ -50,15 +51,19 @@ struct response {
   std::int64_t head_bytes = 0;  // of its head, the status line's and those before it
   std::string last_line;  // of its head, as far as libcurl passed it on
   std::string field;  // the header field being read, its folded lines joined on
+  bool field_folded = false;  // a folded line of it held more than blanks
   bool has_location = false;  // the first Location stands, as WinHTTP takes it
   bool has_retry_after = false;
   body_plan plan;  // ended: a redirect to follow, or plan.refusal
+  bool decoded = false;  // a page whose body is undone from its Content-Encoding
+  content_decoding decoding;
 };
 
-// The sink, counting what it takes; nothing reaches it before the head is judged.
+// The sink, counting what it takes of the body as it came; nothing reaches
+// it before the head is judged.
 struct counted_sink {
   const body_sink* sink;
-  const response* head;
+  response* head;
   std::int64_t received = 0;
   bool stopped = false;  // it took less than it was given
 };
@@ -66,6 +71,14 @@ struct counted_sink {
 size_t on_body(char* data, size_t size, size_t count, void* context) noexcept {
   auto* counted = static_cast<counted_sink*>(context);
   if (!counted->head->judged) return 0;
+  if (counted->head->decoded) {
+    if (!decode(counted->head->decoding, data, size * count, *counted->sink)) {
+      counted->stopped = counted->head->decoding.refusal.empty();
+      return 0;
+    }
+    counted->received += static_cast<std::int64_t>(size * count);
+    return size * count;
+  }
   const size_t taken = counted->sink->write(data, size, count, counted->sink->context);
   counted->received += static_cast<std::int64_t>(taken);
   counted->stopped = taken != size * count;
@@ -80,9 +93,10 @@ void append_value(std::optional<std::string>& values, std::string_view value) {
   values->append(value);
 }
 
-// Takes the whole header field `line` (its folded lines joined on) into
-// the head; false when it is none.
-bool take_field(response& r, std::string_view line) {
+// Takes the whole header field `line` (its folded lines joined on, some
+// of them `folded` with more than blanks) into the head; false when it is
+// none, or a Transfer-Encoding libcurl reads otherwise.
+bool take_field(response& r, std::string_view line, bool folded) {
   if (!is_header_field(line)) {
     r.plan.refusal = no_header_field(line);
     return false;
@@ -90,6 +104,11 @@ bool take_field(response& r, std::string_view line) {
   if (const std::optional<std::string_view> length = header_value(line, "Content-Length")) {
     r.head.content_lengths.emplace_back(*length);
   } else if (const std::optional<std::string_view> coding = header_value(line, "Transfer-Encoding")) {
+    // libcurl frames the body by the first line's codings alone.
+    if (folded) {
+      r.plan.refusal = folded_transfer_encoding(*coding);
+      return false;
+    }
     append_value(r.head.transfer_encoding, *coding);
   } else if (const std::optional<std::string_view> content = header_value(line, "Content-Encoding")) {
     append_value(r.head.content_encoding, *content);
@@ -103,17 +122,6 @@ bool take_field(response& r, std::string_view line) {
   return true;
 }
 
-// The codings libcurl decodes a page from, as this libcurl was built.
-std::vector<std::string> decoded_codings() {
-  std::vector<std::string> names = {"identity", "none"};
-  const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
-  const int features = version ? version->features : 0;
-  if (features & CURL_VERSION_LIBZ) names.insert(names.end(), {"gzip", "x-gzip", "deflate"});
-  if (features & CURL_VERSION_BROTLI) names.emplace_back("br");
-  if (features & CURL_VERSION_ZSTD) names.emplace_back("zstd");
-  return names;
-}
-
 // Judges the final head at its blank line; false when the transfer ends
 // there, before a byte of the body is read.
 bool judge_head(response& r) {
@@ -124,6 +132,12 @@ bool judge_head(response& r) {
       r.plan.refusal = undecodable_coding(*coding);
       return false;
     }
+    r.decoding = start_decoding(*r.head.content_encoding);
+    if (!r.decoding.refusal.empty()) {
+      r.plan.refusal = r.decoding.refusal;
+      return false;
+    }
+    r.decoded = true;
   }
   r.judged = true;
   return true;
@@ -163,15 +177,18 @@ size_t on_header(char* data, size_t size, size_t count, void* context) noexcept 
       r->head.status = code;
       r->has_location = r->has_retry_after = false;
       r->field.clear();
+      r->field_folded = false;
     } else if (continues_field(line) && !blank_line) {
       if (r->field.empty()) {
         r->plan.refusal = no_header_field(line);
         return 0;
       }
       r->field = unfolded(r->field, line);
+      r->field_folded = r->field_folded || line.find_first_not_of(" \t\r\n") != std::string_view::npos;
     } else {
-      if (!r->field.empty() && !take_field(*r, r->field)) return 0;
+      if (!r->field.empty() && !take_field(*r, r->field, r->field_folded)) return 0;
       r->field.assign(blank_line ? std::string_view() : line);
+      r->field_folded = false;
     }
     r->last_line.assign(line);
     if (blank_line) {
@@ -255,16 +272,9 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shown);
   if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
-  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-      r.download ? nullptr : curl_slist_append(nullptr, "Accept-Encoding:"), &curl_slist_free_all);
-  if (r.download) {
-    curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  } else {
-    // A page is decoded from any coding libcurl knows, though none is asked
-    // for: the empty header keeps libcurl's Accept-Encoding off the wire.
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  }
+  // No coding is asked for; a download is stored as it came, and a page is
+  // decoded here (net/content_decoding.h), where a cut coding is told.
+  curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   const bool secure = wire_address.size() > 8 && curl_strnequal(wire_address.c_str(), "https://", 8);
   const std::string unwatched = secure ? watch_tls_end(c, &close_notify) : std::string();
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
@@ -285,8 +295,6 @@ exchange_outcome exchange(const std::string& address, const get_request& request
   outcome.status = r.head.status;
   outcome.length = r.plan.length;
   outcome.received = counted.received;
-  curl_off_t came = 0;  // of the body, before a page is decoded
-  if (!r.download && curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &came) == CURLE_OK) outcome.received = came;
   outcome.sink_stopped = counted.stopped;
   const bool bodyless = r.head.status == 204 || r.head.status == 304;
   const auto after_last_line = [&](const std::string& why) {
@@ -298,6 +306,8 @@ exchange_outcome exchange(const std::string& address, const get_request& request
         check.refusal.empty() ? base::message("the site's certificate could not be checked") : check.refusal;
   } else if (!r.plan.refusal.empty()) {
     outcome.failure = r.plan.refusal;
+  } else if (!r.decoding.refusal.empty()) {
+    outcome.failure = r.decoding.refusal;
   } else if (code == CURLE_WEIRD_SERVER_REPLY && r.in_head) {
     // libcurl ends a head at a line it cannot read (no colon, a Content-Length
     // it cannot parse) before it passes the line on: the line before names
@@ -324,6 +334,8 @@ exchange_outcome exchange(const std::string& address, const get_request& request
       outcome.failure = base::message(
           "the TLS connection ended without the server's close_notify: the body, which has no length, may be cut "
           "short");
+  } else if (r.decoded && code == CURLE_OK) {
+    outcome.failure = unfinished_decoding(r.decoding);
   }
   return outcome;
 }

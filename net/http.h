@@ -57,10 +57,11 @@ struct get_request {
 // that is no header field, a head past largest_head), on a Content-Length
 // that length_announced() refuses, on fewer bytes than it announced, on a
 // chunked body without its last chunk, on an https body without a length
-// that ends without the server's close_notify, on what a download or a page
-// refuses, and on a sink that stops it (its `*error` alone when that is
-// whole). A body is taken as far as its length. Returns the final answer's
-// status.
+// that ends without the server's close_notify, on a page whose compressed
+// data does not end where its body does (net/content_decoding.h), on what a
+// download or a page refuses, and on a sink that stops it (its `*error`
+// alone when that is whole). A body is taken as far as its length. Returns
+// the final answer's status.
 long http_get(const std::string& address, const get_request& request, const transfer_limits& limits,
               const body_sink& sink, const std::string& doing);
 

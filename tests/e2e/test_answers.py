@@ -144,6 +144,10 @@ class Answers(unittest.TestCase):
              "the answer's head is too large: one of its lines is longer than 102400 bytes"),
             (["HTTP/1.1 200 OK", "Transfer-Encoding: gzip, chunked"], {"chunks": 1000},
              "the answer's Transfer-Encoding \"gzip, chunked\" is refused: only chunked is read"),
+            # libcurl frames the body by the field's first line alone, which names no coding: it would
+            # store the chunks' size lines with the bytes
+            (["HTTP/1.1 200 OK", "Transfer-Encoding:", " chunked"], {"chunks": 1000},
+             "the answer's Transfer-Encoding \"chunked\" is refused: it is folded over more than one line"),
             (["HTTP/1.1 200 OK", " X-Folded: onto the status line", "Content-Length: 1000"], {},
              "the answer's head cannot be read after \"HTTP/1.1 200 OK\": the line after it is folded onto no "
              "header field"),
@@ -200,28 +204,36 @@ class Answers(unittest.TestCase):
                 self.assertNotIn("connection", names)
                 self.assertNotIn("te", names)
 
-    def test_a_page_the_site_refuses_ends_the_run(self):
+    def test_a_page_the_site_refuses_or_that_is_cut_ends_the_run(self):
         later = "; a later run counts the downloads already stored as stored"
         date = "Wed, 21 Oct 2015 07:28:00 GMT"
         rows = [
-            # the listing page's head, why it fails
-            (["HTTP/1.1 429 Too Many Requests", "Retry-After: 120"],
+            # the listing page's head, how its body is sent, why it fails
+            (["HTTP/1.1 429 Too Many Requests", "Retry-After: 120"], {},
              f"the site answered with status 429 instead of the page, asking to retry after \"120\"{later}"),
-            (["HTTP/1.1 503 Service Unavailable", f"Retry-After: {date}"],
+            (["HTTP/1.1 503 Service Unavailable", f"Retry-After: {date}"], {},
              f"the site answered with status 503 instead of the page, asking to retry after \"{date}\"{later}"),
-            (["HTTP/1.1 500 Internal Server Error"], f"the site answered with status 500 instead of the page{later}"),
-            (["HTTP/1.1 426 Upgrade Required", "Upgrade: HTTP/2.0"],
+            (["HTTP/1.1 500 Internal Server Error"], {}, f"the site answered with status 500 instead of the page{later}"),
+            (["HTTP/1.1 426 Upgrade Required", "Upgrade: HTTP/2.0"], {},
              f"the site answered with status 426 instead of the page{later}"),
-            (["HTTP/1.1 505 HTTP Version Not Supported"],
+            (["HTTP/1.1 505 HTTP Version Not Supported"], {},
              f"the site answered with status 505 instead of the page{later}"),
-            (["HTTP/1.1 200 OK", "Content-Encoding: compress"],
+            (["HTTP/1.1 200 OK", "Content-Encoding: compress"], {},
              "the page's Content-Encoding \"compress\" is none the program decodes"),
+            # whole chunks, the last one too, of gzip data without its last 8 bytes (its check sum and length)
+            (["HTTP/1.1 200 OK", "Content-Encoding: gzip", "Transfer-Encoding: chunked"],
+             {"gzip": True, "trim": 8, "chunks": 64}, "the page's gzip data is cut short"),
+            # gzip data cut inside what it packs, to the connection's end
+            (["HTTP/1.1 200 OK", "Content-Encoding: gzip"], {"gzip": True, "trim": 30},
+             "the page's gzip data is cut short"),
+            (["HTTP/1.1 200 OK", "Content-Encoding: gzip, gzip, gzip, gzip, gzip, gzip"], {},
+             "the page's Content-Encoding \"gzip, gzip, gzip, gzip, gzip, gzip\" names more than 5 codings"),
         ]
         page = listing("moban", "jianjie")
-        for head, why in rows:
-            with self.subTest(head=head[0]):
+        for head, sent, why in rows:
+            with self.subTest(head=head):
                 # the listing page after the head, to the connection's end
-                folder = templates_scenario(self, [("回答", {"bytes": 1000})], {"head": head})
+                folder = templates_scenario(self, [("回答", {"bytes": 1000})], dict({"head": head}, **sent))
                 r = run("1\n", folder, preload=EARLIER, timeout=60)
                 self.assertEqual(r.rc, 1, r.stderr)
                 self.assertEqual(r.stderr, nl(f"deckfetch: error: fetching {page}: {why}\n"))

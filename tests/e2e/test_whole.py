@@ -14,7 +14,7 @@ import unittest
 
 import harness
 import server
-from harness import WINDOWS, Session
+from harness import WINDOWS, Session, nl
 
 S = "http://template-site.invalid/soft/"
 GIB = 1 << 30
@@ -59,8 +59,8 @@ class Whole(unittest.TestCase):
         # last chunk, which never came.
         r = self.in_folder("1\n", "chunked", timeout=120)
         self.assertEqual(r.rc, 1, r.stderr)
-        self.assertEqual(r.stderr, harness.nl(f"deckfetch: error: downloading {S}2031/cut.zip: transfer closed with "
-                                              "outstanding read data remaining\n"))
+        self.assertEqual(r.stderr, nl(f"deckfetch: error: downloading {S}2031/cut.zip: transfer closed with "
+                                      "outstanding read data remaining\n"))
         self.assertNotIn("下载完毕", r.stdout.decode("utf-8"))
         self.assertEqual(os.listdir(self.folder), [])
 

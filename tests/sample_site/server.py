@@ -47,6 +47,10 @@ routes:
     "cut_after": 1200000           the connection closed after this many
                                    bytes of the body (counted inside the
                                    chunks): no last chunk
+    "trim": 30                     the body (compressed, with "gzip") without
+                                   its last this many bytes, framed whole:
+                                   chunks and last chunk, or the connection's
+                                   end
     "repeat": ["X-A: b", 5000]     after the lines, this line that many
                                    times: a head of any size
     "reset": true                  the connection reset (TCP RST) once what
@@ -310,6 +314,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         line, times = route.get("repeat", ["", 0])
         lines = route["head"] + [line] * times
         self.wfile.write("".join(line + "\r\n" for line in lines).encode("latin-1") + b"\r\n")
+        body = body[:len(body) - route.get("trim", 0)]
         cut = route.get("cut_after")
         sent = body if cut is None else body[:cut]
         size = route.get("chunks")
